@@ -5,6 +5,8 @@
 
 #include "catalogue/lookups.h"
 #include "core/app_context.h"
+#include "core/detail_index.h"
+#include "core/detail_indexer.h"
 #include "core/dialogs.h"
 #include "core/operation_log.h"
 #include "core/permissions.h"
@@ -108,7 +110,13 @@ void OrderListPresenter::runSearch() {
   // The details are a JSON text: a backslash, quote, tab, line break or control character of a
   // cell is stored escaped, so the escaped form is searched as well as the typed one.
   const std::string escaped = jsonStringContent(search.details);
-  if (escaped == search.details) {
+  // Through the index where it answers the text (a file written by an older version that could
+  // not be given the index's tables is read as before).
+  if (detailIndexAnswers(search.details) && m_app.db.hasTable("详情索引")) {
+    terms.push_back(detailIndexCondition(table(), search.details, m_params));
+    // What was stored since the last run is indexed for the next search.
+    if (m_app.detailIndexer) m_app.detailIndexer->start();
+  } else if (escaped == search.details) {
     contains("订单详情", search.details);
   } else {
     terms.push_back("(订单详情 like ? or 订单详情 like ?)");
@@ -449,8 +457,13 @@ void OrderListPresenter::deleteOrder() {
   // order's rowid goes to the next one stored).
   const std::int64_t rowid = rowidOf(row);
   const std::string what = std::string(sale ? "删除销售订单[" : "删除进货订单[") + number + "]";
-  if (!m_app.db.execute(std::string("delete from ") + table() + " where rowid=? and 订单号=?",
-                        {integerText(rowid), number})) {
+  // The details index forgets the order in the same transaction.
+  Transaction transaction(m_app.db);
+  if (!transaction.started() ||
+      !m_app.db.execute(std::string("delete from ") + table() + " where rowid=? and 订单号=?",
+                        {integerText(rowid), number}) ||
+      !forgetDetailOrder(m_app.db, table(), rowid) || !transaction.commit()) {
+    transaction.rollback();
     const std::string error = m_app.db.lastError();
     m_app.log.write(LogType::Error, what + "失败，原因：" + error);
     m_dialogs.message(what + "失败：" + error);
