@@ -20,8 +20,8 @@ TEST(DetailWordsTest, CutsTheTextAndSortsTheWords) {
       R"({"详情页":[{"商品名称":"可乐, 大","条码":"6901234567892","单价":"3.5","数量":"2"},)"
       R"({"商品名称":"A\"B","条码":"12","单价":"-1.5","数量":"2"}]})");
   // The member names are one word; a name is cut at its comma and at its escaped quote.
-  EXPECT_EQ(words.kept, (std::vector<std::string>{" 大", "6901234567892", "A", "B", "可乐",
-                                                  "单价\"商品名称\"数量\"条码", "详情页"}));
+  EXPECT_EQ(words.kept, (std::vector<std::string>{" 大", "6901234567892", "A", "B",
+                                                  "单价\"商品名称\"数量\"条码\"详情页", "可乐"}));
   EXPECT_EQ(words.numbers, (std::vector<std::string>{"-1.5", "12", "2", "3.5"}));
   EXPECT_EQ(detailWords("").kept.size() + detailWords("{}").numbers.size(), 0u);
   EXPECT_EQ(detailWords("plain 文本 7").kept, std::vector<std::string>{"plain 文本 7"});
