@@ -247,6 +247,8 @@ Shop& indexedShop() {
     auto* shop = new Shop(file.string(), false);
     if (!fs::exists(done)) {
       const auto start = std::chrono::steady_clock::now();
+      // As the indexer's own connection does, with more page cache.
+      shop->db.execute("PRAGMA cache_size=-262144");
       cz::DetailWordCache cache;
       cz::IndexStep step;
       while ((step = cz::indexDetailBatch(shop->db, "销售", 1000, cache)) == cz::IndexStep::More) {
