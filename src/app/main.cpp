@@ -135,6 +135,7 @@ int main(int argc, char* argv[]) {
   // and data.db is closed into one file.
   cz::closeUpAtUnexpectedExit([&] {
     backups.abandon();
+    detailIndexer.stop();
     db.close();
   });
 

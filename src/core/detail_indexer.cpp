@@ -10,7 +10,9 @@ namespace cz {
 DetailIndexer::DetailIndexer(Opener open, Hold hold, int ordersPerBatch)
     : m_open(std::move(open)), m_hold(std::move(hold)), m_ordersPerBatch(ordersPerBatch) {}
 
-DetailIndexer::~DetailIndexer() {
+DetailIndexer::~DetailIndexer() { stop(); }
+
+void DetailIndexer::stop() {
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_stop = true;

@@ -29,6 +29,9 @@ class DetailIndexer {
   DetailIndexer(const DetailIndexer&) = delete;
   DetailIndexer& operator=(const DetailIndexer&) = delete;
 
+  // Stops a run after its current batch, waits for it and closes its connection; no run starts
+  // after. For an exit that skips the destructors.
+  void stop();
   // Starts a run, or asks for one more after the running one.
   void start();
   // Waits until no run is running or asked for (tests, tools).
