@@ -8,7 +8,9 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -25,6 +27,7 @@
 #include "history/order_list.h"
 #include "history/order_time.h"
 #include "storage/database.h"
+#include "storage/detail_index.h"
 #include "storage/schema.h"
 #include "util/clock.h"
 #include "util/list_model.h"
@@ -221,6 +224,89 @@ void BM_FlipTypedSearchAfterSale(benchmark::State& state) {
   state.counters["pages"] = list.pageCount();
 }
 BENCHMARK(BM_FlipTypedSearchAfterSale)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// A copy of the shop with the details index made, kept in the temp directory like prepare()'s
+// file: the first run copies the shop and indexes every order, printing how long that took (what
+// the first start of this version does in the background on an old file).
+Shop& indexedShop() {
+  static Shop* s = [] {
+    const fs::path file = fs::temp_directory_path() / "chenzhou-bench-history" / "indexed" / "data.db";
+    const fs::path done = file.parent_path() / "complete";
+    if (!fs::exists(done)) {
+      fs::create_directories(file.parent_path());
+      fs::copy_file(prepare(), file, fs::copy_options::overwrite_existing);
+    }
+    auto* shop = new Shop(file.string(), false);
+    if (!fs::exists(done)) {
+      const auto start = std::chrono::steady_clock::now();
+      // As the indexer's own connection does, with more page cache.
+      shop->db.execute("PRAGMA cache_size=-262144");
+      cz::DetailWordCache cache;
+      cz::IndexStep step;
+      while ((step = cz::indexDetailBatch(shop->db, "销售", 1000, cache)) == cz::IndexStep::More) {
+      }
+      if (step == cz::IndexStep::Failed) {
+        std::fprintf(stderr, "indexing failed: %s\n", shop->db.lastError().c_str());
+        std::exit(1);
+      }
+      std::fprintf(stderr, "details index of %s made in %.1f s\n", file.c_str(),
+                   std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      std::ofstream(done.string()).put('\n');
+    }
+    return shop;
+  }();
+  return *s;
+}
+
+// What the 详情 box is searched for: a goods name's one character, two, a whole name, a barcode,
+// a part of one, and a text no order holds.
+std::string detailText(Shop& s, int which) {
+  switch (which) {
+    case 0: return "奶";
+    case 1: return "可乐";
+    case 2: return "晨舟纯牛奶500ml";
+    case 3:
+    case 4: {
+      cz::RecordSet goods(s.db);
+      std::string barcode = "6900000000000";
+      if (goods.open("select 条码 from 库存 limit 1 offset 12345") && goods.next())
+        barcode = goods.field(1);
+      return which == 3 ? barcode : barcode.substr(5, 6);
+    }
+    default: return "不存在的商品";
+  }
+}
+
+// The 详情 search through the index, to the first page shown; the counters say how many pages
+// matched and whether the index answered (0: a word holding the text is a number, so the
+// details are read).
+void BM_DetailSearch(benchmark::State& state) {
+  Shop& s = indexedShop();
+  cz::OrderListPresenter list(s.app, s.dialogs, cz::OrderKind::Sale);
+  list.search.details = detailText(s, static_cast<int>(state.range(0)));
+  for (auto _ : state) list.runSearch();
+  state.SetLabel(list.search.details);
+  cz::RecordSet trusted(s.db);
+  const std::string pattern = "%" + list.search.details + "%";
+  state.counters["pages"] = list.pageCount();
+  state.counters["indexed"] =
+      trusted.open("select count(*) from 销售详情词 where 全=0 and 词 like ?", {pattern}) &&
+              trusted.next() && trusted.field(1) == "0"
+          ? 1
+          : 0;
+}
+BENCHMARK(BM_DetailSearch)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+// The same search reading every order's details, as before the index (the big shop as written
+// has none made): one run.
+void BM_DetailScan(benchmark::State& state) {
+  Shop& s = shop();
+  cz::OrderListPresenter list(s.app, s.dialogs, cz::OrderKind::Sale);
+  list.search.details = "可乐";
+  for (auto _ : state) list.runSearch();
+  state.counters["pages"] = list.pageCount();
+}
+BENCHMARK(BM_DetailScan)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -11,8 +11,10 @@
 #include "core/app_context.h"
 #include "core/backup_command.h"
 #include "core/backup_service.h"
+#include "core/bootstrap.h"
 #include "core/command_line.h"
 #include "core/data_folder.h"
+#include "core/detail_indexer.h"
 #include "core/login.h"
 #include "core/operation_log.h"
 #include "core/session.h"
@@ -113,6 +115,14 @@ int main(int argc, char* argv[]) {
   cz::QtBackupScreen backupScreen;
   cz::Backups backups(app, backupDialogs, backupScreen);
   app.backups = &backups;
+  // The order details' search index, kept on a connection of its own; it holds its writes while
+  // a backup copy runs (a write would start the copy over).
+  cz::DetailIndexer detailIndexer(
+      [&app](cz::Database& own) {
+        return cz::openDatabase(own, app.session.settingsFilePath(), app.session.databasePath());
+      },
+      [&backups] { return backups.busy(); });
+  app.detailIndexer = &detailIndexer;
   // A shutdown, a logout or Ctrl+C ends the program through its exit, closing data.db cleanly;
   // a second one, or one while the exit waits in a box, ends it at once.
   cz::installExitSignals([&] {
@@ -129,6 +139,7 @@ int main(int argc, char* argv[]) {
   // and data.db is closed into one file.
   cz::closeUpAtUnexpectedExit([&] {
     backups.abandon();
+    detailIndexer.stop();
     db.close();
   });
 
@@ -144,6 +155,7 @@ int main(int argc, char* argv[]) {
   db.setWaitHook(nullptr);
   // Windows still left go after the backups.
   app.backups = nullptr;
+  app.detailIndexer = nullptr;
   // A receipt still on its way when the last window went is sent before the program ends.
   printSpooler.finishPending();
   return status;

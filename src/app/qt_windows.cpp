@@ -15,6 +15,7 @@
 #include "core/backup_service.h"
 #include "core/ui/log_window.h"
 #include "core/ui/login_window.h"
+#include "core/ui/start_work_window.h"
 #include "history/ui/order_detail_window.h"
 #include "history/ui/order_list_window.h"
 #include "history/ui/shift_report_window.h"
@@ -87,6 +88,10 @@ void QtWindows::destroyMainWindow() {
   destroyLater(m_main);
   m_main = nullptr;
   quitWhenNoWindowIsLeft();
+}
+
+void QtWindows::runDatabaseWork(const std::function<void(WorkProgress&)>& work) {
+  runWithStartWorkWindow(work);
 }
 
 void QtWindows::afterMainWindowGone(std::function<void()> task) {

@@ -47,6 +47,7 @@ class QtWindows : public Windows {
   bool mainWindowLoaded() const override { return !m_main.isNull(); }
   void destroyMainWindow() override;
   void afterMainWindowGone(std::function<void()> task) override;
+  void runDatabaseWork(const std::function<void(WorkProgress&)>& work) override;
   void moveLoginOffScreen() override;
   void centreLoginWindow() override;
   void destroyLoginWindow() override;

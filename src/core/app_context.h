@@ -7,6 +7,7 @@ namespace cz {
 class Backups;
 class Clock;
 class Database;
+class DetailIndexer;
 class OperationLog;
 class PrintSpooler;
 class UiQueue;
@@ -33,6 +34,8 @@ struct AppContext {
   PrintSpooler* printSpooler = nullptr;
   // The backups of data.db; none where nothing backs up (tests, tools).
   Backups* backups = nullptr;
+  // Keeps the order details' search index up to date; none in tests and tools that do not.
+  DetailIndexer* detailIndexer = nullptr;
 };
 
 }  // namespace cz

@@ -166,9 +166,10 @@ class Backups {
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
   std::thread m_worker;
   std::shared_ptr<CopyControl> m_control;
-  bool m_running = false;
+  // Atomic: other threads ask busy() too (the details index holds its writes while a copy runs).
+  std::atomic<bool> m_running{false};
   // A restore waits for the main window to go.
-  bool m_restoring = false;
+  std::atomic<bool> m_restoring{false};
   // The client of the running work and the screen showing its progress, while they exist.
   BackupClient* m_client = nullptr;
   BackupScreen* m_progress = nullptr;

@@ -3,9 +3,11 @@
 #include "core/app_context.h"
 #include "core/backup_service.h"
 #include "core/branding.h"
+#include "core/detail_indexer.h"
 #include "core/dialogs.h"
 #include "core/operation_log.h"
 #include "core/session.h"
+#include "core/start_work.h"
 #include "core/windows.h"
 #include "storage/database.h"
 #include "storage/database_kind.h"
@@ -46,7 +48,8 @@ std::string runBootstrap(AppContext& app, Dialogs& dialogs) {
     // A new file, or one left empty by a schema creation that was rolled back.
     createSchema(app.db, app.log, dialogs);
   }
-  if (app.db.isOpen()) ensureIndexes(app.db);
+  if (app.db.isOpen())
+    app.windows.runDatabaseWork([&app](WorkProgress& progress) { runStartWork(app.db, progress); });
 
   app.log.reloadRecent();
   OperationLog::Entry welcome;
@@ -55,6 +58,9 @@ std::string runBootstrap(AppContext& app, Dialogs& dialogs) {
   app.log.write(welcome);
   // The day's first start copies the data in the background.
   if (app.backups) app.backups->atStart();
+  // The details' search index catches up with the orders stored since the last start (on an
+  // old file: all of them), in the background.
+  if (app.detailIndexer && app.db.isOpen() && app.db.hasTable("销售")) app.detailIndexer->start();
 
   return IniFile(app.accountMemoryPath).read("账号", "账号");
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/start_work.h"
+
 namespace cz {
 
 // The two kinds of stored order, each with its list and detail window.
@@ -33,6 +35,12 @@ class Windows {
   // window it owned and their worker threads. Runs it at once when no main window is on its way
   // out.
   virtual void afterMainWindowGone(std::function<void()> task) { task(); }
+  // Runs the start's database work (runStartWork). Here it runs at once; the program runs it on
+  // a worker thread and shows "正在优化数据库…" with its progress when it takes over a second.
+  virtual void runDatabaseWork(const std::function<void(WorkProgress&)>& work) {
+    WorkProgress progress;
+    work(progress);
+  }
 
   // Moves the login window off-screen (left −5000) while somebody is logged in.
   virtual void moveLoginOffScreen() = 0;

@@ -5,10 +5,12 @@
 
 #include "catalogue/lookups.h"
 #include "core/app_context.h"
+#include "core/detail_indexer.h"
 #include "core/dialogs.h"
 #include "core/operation_log.h"
 #include "core/permissions.h"
 #include "core/session.h"
+#include "storage/detail_index.h"
 #include "util/json_document.h"
 #include "util/numbers.h"
 
@@ -39,6 +41,10 @@ constexpr std::size_t kRowidChunk = 500;
 // Rows of the largest rowids a typed-text search remembers: the list can delete that many of the
 // newest orders and still only read what was stored since.
 constexpr int kTopRows = 8;
+// From this many matches of a details search on, the matches are put in page order by one walk
+// over the 日期 index (about 0.1 s at a million orders) rather than by fetching each one's row
+// (up to 20 µs each from a cold file).
+constexpr std::size_t kDateWalkFrom = 5000;
 
 int pageCountOf(std::int64_t rows, int perPage) {
   if (rows <= 0) return 0;
@@ -89,6 +95,8 @@ int OrderListPresenter::rowsPerPage() const {
 void OrderListPresenter::loadAll() {
   m_condition.clear();
   m_params.clear();
+  m_indexedDetails.clear();
+  m_indexedRange.reset();
   m_byRowids = false;
   countAndStart(false);
 }
@@ -96,6 +104,8 @@ void OrderListPresenter::loadAll() {
 void OrderListPresenter::runSearch() {
   m_condition.clear();
   m_params.clear();
+  m_indexedDetails.clear();
+  m_indexedRange.reset();
   std::vector<std::string> terms;
   // An empty box matches every order the program writes, so its term is left out.
   auto contains = [&](const char* column, const std::string& text) {
@@ -108,7 +118,15 @@ void OrderListPresenter::runSearch() {
   // The details are a JSON text: a backslash, quote, tab, line break or control character of a
   // cell is stored escaped, so the escaped form is searched as well as the typed one.
   const std::string escaped = jsonStringContent(search.details);
-  if (escaped == search.details) {
+  // Through the index where it answers the text (a file written by an older version that could
+  // not be given the index's tables is read as before).
+  if (detailIndexAnswers(search.details) && m_app.db.hasTable("详情索引")) {
+    terms.push_back(detailIndexCondition(table(), search.details, m_params));
+    if (search.orderNumber.empty() && search.customer.empty() && search.paymentIndex <= 0)
+      m_indexedDetails = search.details;
+    // What was stored since the last run is indexed for the next search.
+    if (m_app.detailIndexer) m_app.detailIndexer->start();
+  } else if (escaped == search.details) {
     contains("订单详情", search.details);
   } else {
     terms.push_back("(订单详情 like ? or 订单详情 like ?)");
@@ -125,6 +143,7 @@ void OrderListPresenter::runSearch() {
     terms.push_back("日期 >= ? and 日期 < ?");
     m_params.push_back(range.from);
     m_params.push_back(range.until);
+    m_indexedRange = DateBounds{range.from, range.until};
   }
   for (size_t i = 0; i < terms.size(); ++i) m_condition += (i == 0 ? "" : " and ") + terms[i];
   countAndStart(true);
@@ -250,6 +269,15 @@ bool OrderListPresenter::takeTopRows() {
 void OrderListPresenter::rescanMatches(std::int64_t stored) {
   m_rowids.clear();
   m_snapshot = {};
+  if (!m_indexedDetails.empty() && !m_app.db.onServer()) {
+    if (auto ordered = detailMatchesByDate(m_app.db, table(), m_indexedDetails, m_indexedRange,
+                                           kDateWalkFrom)) {
+      m_rowids = std::move(*ordered);
+      m_snapshot.stored = stored;
+      m_snapshot.valid = takeTopRows();
+      return;
+    }
+  }
   RecordSet set(m_app.db);
   // The "+" keeps the date index for the date range only: walking the whole index in order to
   // fetch each row costs more than sorting the matches.
@@ -453,8 +481,13 @@ void OrderListPresenter::deleteOrder() {
   // order's rowid goes to the next one stored).
   const std::int64_t rowid = rowidOf(row);
   const std::string what = std::string(sale ? "删除销售订单[" : "删除进货订单[") + number + "]";
-  if (!m_app.db.execute(std::string("delete from ") + table() + " where rowid=? and 订单号=?",
-                        {integerText(rowid), number})) {
+  // The details index forgets the order in the same transaction.
+  Transaction transaction(m_app.db);
+  if (!transaction.started() ||
+      !m_app.db.execute(std::string("delete from ") + table() + " where rowid=? and 订单号=?",
+                        {integerText(rowid), number}) ||
+      !forgetDetailOrder(m_app.db, table(), rowid) || !transaction.commit()) {
+    transaction.rollback();
     const std::string error = m_app.db.lastError();
     m_app.log.write(LogType::Error, what + "失败，原因：" + error);
     m_dialogs.message(what + "失败：" + error);

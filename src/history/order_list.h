@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/windows.h"
 #include "history/order_time.h"
 #include "storage/database.h"
+#include "storage/detail_index.h"
 #include "util/text_grid.h"
 
 namespace cz {
@@ -126,6 +128,10 @@ class OrderListPresenter {
   bool m_byRowids = false;
   std::vector<std::int64_t> m_rowids;
   MatchSnapshot m_snapshot;
+  // A search on the details alone (with or without a date range) that the details index answers:
+  // the text and the range, so that a broad text is put in page order on the date index.
+  std::string m_indexedDetails;
+  std::optional<DateBounds> m_indexedRange;
   // The number of orders the last page load counted.
   std::int64_t m_total = 0;
 

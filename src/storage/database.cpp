@@ -528,6 +528,13 @@ std::string RecordSet::field(int index1) const {
   return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(bytes));
 }
 
+std::int64_t RecordSet::integer(int index1) const {
+  if (!m_rows && m_onRow && index1 >= 1 && index1 <= sqlite3_column_count(m_statement.get()) &&
+      sqlite3_column_type(m_statement.get(), index1 - 1) == SQLITE_INTEGER)
+    return sqlite3_column_int64(m_statement.get(), index1 - 1);
+  return readInteger(field(index1));
+}
+
 std::string RecordSet::field(const std::string& name) const {
   const auto found = m_columns.find(name);
   return found == m_columns.end() ? std::string() : field(found->second + 1);

@@ -235,6 +235,9 @@ class RecordSet {
   // The column's value as text: NULL, an index out of range or an unknown name read as empty.
   std::string field(int index1) const;
   std::string field(const std::string& name) const;
+  // A field read as a whole number (as readInteger reads its text), without the text between:
+  // for long lists of rowids.
+  std::int64_t integer(int index1) const;
   void close();
 
  private:

@@ -1,5 +1,8 @@
 #include "storage/schema.h"
 
+#include <iterator>
+
+#include "storage/detail_index.h"
 
 namespace cz {
 
@@ -110,7 +113,7 @@ std::string trimmedSql(const std::string& expression) {
   return "trim(" + expression + ",char(32,9,10,13,12288))";
 }
 
-void ensureIndexes(Database& db) {
+void ensureIndexes(Database& db, const std::function<void(int done, int total)>& progress) {
   const std::string indexes[] = {
       "CREATE INDEX IF NOT EXISTS 库存_条码 ON 库存(条码)",
       "CREATE INDEX IF NOT EXISTS 库存_名称 ON 库存(名称)",
@@ -127,13 +130,22 @@ void ensureIndexes(Database& db) {
       "CREATE INDEX IF NOT EXISTS 会员_姓名 ON 会员(" + trimmedSql("姓名") + ")",
       "CREATE INDEX IF NOT EXISTS 会员_联系方式 ON 会员(" + trimmedSql("联系方式") + ")",
   };
-  for (const std::string& sql : indexes) db.execute(sql);
+  // Each index is a step; the tables after them are one more.
+  const int steps = static_cast<int>(std::size(indexes)) + 1;
+  int done = 0;
+  if (progress) progress(0, steps);
+  for (const std::string& sql : indexes) {
+    db.execute(sql);
+    if (progress) progress(++done, steps);
+  }
   // Only beside the shop's own tables: a file whose schema was never made (a failed creation)
   // must still count as empty at the next start, so that it gets its tables then.
   if (db.hasTable("销售")) {
     for (const TableDef& table : tillTables()) db.createTable(table.name, table.columns, true);
+    ensureDetailIndexTables(db);
     if (db.onServer()) keepOrderCounts(db);
   }
+  if (progress) progress(steps, steps);
 }
 
 void keepOrderCounts(Database& db) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,11 @@ std::optional<SchemaFailure> createTables(Database& db);
 // by trimmed name and by trimmed contact), on new and old files alike. A failure (no tables yet,
 // a read-only file) is ignored: the statements then still work, only slower.
 // Also creates the till's own tables when missing (交班记录: the shift closes; 挂单: parked
-// orders), which old files do not have; only in a file that holds the shop's tables.
-void ensureIndexes(Database& db);
+// orders), which old files do not have, and the order details' search index (see detail_index.h);
+// only in a file that holds the shop's tables.
+// `progress`, when given, hears how many of the steps are done (an index is built only where
+// it is missing, which on an old big file takes seconds).
+void ensureIndexes(Database& db, const std::function<void(int done, int total)>& progress = {});
 
 // On a server: a table 行数 that keeps the number of 销售 and of 进货 rows, kept by triggers, so
 // the order lists count a million orders without reading them (the server has no cheap

@@ -73,12 +73,18 @@ TEST(Bootstrap, FirstStartCreatesEveryTableTheAdminAndTheFirstEntries) {
                    "实点现金", "差额", "下班备用金", "报表"},
                   {"挂单", "编号", "时间", "订单号", "客户", "客户编号", "折扣率", "付款方式",
                    "应收", "行数", "订单详情", "制单人"},
-                  {"商品属性", "条码", "称重", "预警"}}));
+                  {"商品属性", "条码", "称重", "预警"},
+                  // The order details' search index.
+                  {"详情索引", "表名", "至", "高", "代", "订单号", "日期"},
+                  {"销售详情词", "编号", "词", "全"},
+                  {"销售详情位置", "词", "订单"},
+                  {"进货详情词", "编号", "词", "全"},
+                  {"进货详情位置", "词", "订单"}}));
   EXPECT_EQ(test::indexNames(app->db), kIndexes);
   // The file keeps each table's statement as written; the server keeps no statement text.
   if (!app->db.onServer()) {
     EXPECT_EQ(
-        app->rows("select sql from sqlite_master where type='table' order by rowid"),
+        app->rows("select sql from sqlite_master where type='table' order by rowid limit 10"),
         (Rows{{"CREATE TABLE 账号 (账号 TEXT(50), 密码 TEXT(50), 查看进货 INTEGER, 进货权限 "
                "INTEGER, 编辑进货 INTEGER, 修改折扣 INTEGER, 修改积分 INTEGER, 新增会员 INTEGER, "
                "清除日志 INTEGER, 新增供应商 INTEGER, 改删供应商 INTEGER, 查看底价 INTEGER, "
@@ -124,8 +130,8 @@ TEST(Bootstrap, ALaterStartCreatesNothingAndListsWhatWasStored) {
   test::TempDir dir;
   start(dir.path());
   auto again = start(dir.path());
-  // Seven tables and the till's three, and the lookup indexes.
-  EXPECT_EQ(test::tableNames(again->db).size(), 10u);
+  // Seven tables, the till's three and the details index's five, and the lookup indexes.
+  EXPECT_EQ(test::tableNames(again->db).size(), 15u);
   EXPECT_EQ(test::indexNames(again->db), kIndexes);
   EXPECT_EQ(again->rows("select count(*) from 账号"), (Rows{{"1"}}));
   EXPECT_EQ(again->listed(), (Rows{{"1", kNow, "", "系统", "成功创建数据库"},
@@ -184,8 +190,8 @@ TEST(Bootstrap, AnEmptyFileGetsTheSchemaAFileWithTablesIsUsedAsItIs) {
   // The file exists with 0 bytes; the server has no file, its database is new and as empty.
   std::ofstream(dir.path() / "data.db").close();
   auto app = start(dir.path());
-  // The seven tables and the till's three.
-  EXPECT_EQ(test::tableNames(app->db).size(), 10u);
+  // The seven tables, the till's three and the details index's five.
+  EXPECT_EQ(test::tableNames(app->db).size(), 15u);
   EXPECT_EQ(app->rows("select 账号 from 账号"), (Rows{{"admin"}}));
 
   test::TempDir other;

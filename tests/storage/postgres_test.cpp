@@ -130,8 +130,8 @@ TEST_F(PostgresServerTest, FirstStartCreatesTheTablesTheAdminAndTheLogEntry) {
   test::TestApp app(m_dir.path());
   test::startAndLogIn(app);
   ASSERT_TRUE(app.db.onServer());
-  // The seven, the till's own three and the order counts.
-  EXPECT_EQ(app.db.tableCount(), 11);
+  // The seven, the till's own three, the order counts and the details index's five.
+  EXPECT_EQ(app.db.tableCount(), 16);
   EXPECT_TRUE(app.db.hasTable("商品属性"));
   EXPECT_TRUE(app.db.hasTable("行数"));
   EXPECT_TRUE(app.db.hasTable("交班记录"));

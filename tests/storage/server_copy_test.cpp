@@ -251,6 +251,9 @@ TEST_F(ServerCopyTest, ATargetHoldingAnyOfTheTablesIsRefusedAndLeftAsItWas) {
       ASSERT_TRUE(server.execute("drop table " + table->name));
     }
   }
+  // The details index's tables, which the copy's start made, go as well.
+  for (const char* table : {"详情索引", "销售详情词", "销售详情位置", "进货详情词", "进货详情位置"})
+    ASSERT_TRUE(server.execute(std::string("drop table ") + table));
   ASSERT_TRUE(server.execute("insert into 挂单(订单号) values('留下')"));
   ASSERT_EQ(copy(out), 1);
   EXPECT_NE(out.find("目标数据库里已经有收银的数据表（挂单）"), std::string::npos) << out;
