@@ -139,8 +139,12 @@ QChart* makeChart(const ReportChart& data) {
   chart->addAxis(categories, Qt::AlignBottom);
   series->attachAxis(categories);
   auto* values = new QValueAxis;
-  values->setRange(bottom, top > bottom ? top * 1.1 : bottom + 1);
-  values->setLabelFormat("%.0f");
+  // Round ends and steps; a page with nothing in it gets 0 to 4 in whole steps, and small
+  // figures (a few yuan) get the decimals their steps need, so no two labels read the same.
+  values->setRange(bottom, top > bottom ? top * 1.1 : bottom + 4);
+  values->applyNiceNumbers();
+  const double step = (values->max() - values->min()) / std::max(1, values->tickCount() - 1);
+  values->setLabelFormat(step >= 1 ? "%.0f" : step >= 0.1 ? "%.1f" : "%.2f");
   chart->addAxis(values, Qt::AlignLeft);
   series->attachAxis(values);
   return chart;
