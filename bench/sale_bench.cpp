@@ -135,7 +135,8 @@ double median(std::vector<double> values) {
 
 // The checkout's wall and CPU time are also kept per run, beside one fdatasync of the same folder
 // taken between the runs, so the counters compare them under the same load: `wall_ms`, `cpu_ms`
-// and `fdatasync_ms` are medians, `wall_per_sync` is wall_ms / fdatasync_ms.
+// and `fdatasync_ms` are medians, `wall_per_sync` is wall_ms / fdatasync_ms, `wait_per_sync` the
+// median of (wall − CPU) over fdatasync_ms.
 void BM_Checkout20Lines(benchmark::State& state) {
   const fs::path dir = prepare();
   Shop shop(dir);
@@ -170,6 +171,11 @@ void BM_Checkout20Lines(benchmark::State& state) {
   state.counters["cpu_ms"] = median(cpus);
   state.counters["fdatasync_ms"] = sync;
   state.counters["wall_per_sync"] = sync > 0 ? median(walls) / sync : 0;
+  // The part of the wall time spent waiting rather than computing, in syncs: 1 when the commit
+  // waits for exactly one sync.
+  std::vector<double> waits;
+  for (std::size_t i = 0; i < walls.size(); ++i) waits.push_back(walls[i] - cpus[i]);
+  state.counters["wait_per_sync"] = sync > 0 ? median(waits) / sync : 0;
   fs::remove(dir / "fdatasync-probe");
   // Leave the shop as it was for the next run.
   shop.db.execute("delete from 销售");
