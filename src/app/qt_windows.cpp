@@ -108,7 +108,12 @@ void QtWindows::afterMainWindowGone(std::function<void()> task) {
 }
 
 void QtWindows::moveLoginOffScreen() {
-  if (m_login) m_login->move(-5000, m_login->y());
+  if (!m_login) return;
+  m_login->move(-5000, m_login->y());
+  // Nobody sees it there, so its window-system window goes too, and with it a surface the size
+  // of the window, kept in memory for as long as somebody is logged in. Brought back, it is
+  // made and drawn anew.
+  m_login->putAway();
 }
 
 void QtWindows::centreLoginWindow() {

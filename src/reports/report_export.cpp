@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "reports/xlsx_library.h"
 #include "util/numbers.h"
 
 namespace cz {
@@ -89,6 +90,7 @@ bool writeCsv(const std::string& path, const std::vector<ReportTable>& tables,
 
 bool writeXlsx(const std::string& path, const std::vector<ReportTable>& tables,
                std::string& error) {
+  if (!loadXlsxLibrary(error)) return false;
   lxw_workbook* workbook = workbook_new(path.c_str());
   if (!workbook) {
     error = "无法写入文件：" + path;

@@ -463,6 +463,7 @@ TEST(EndToEnd, ThreeSalesThenTheShiftCloseAndAnEmptyNextShift) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(openMainWindow(), nullptr);
   EXPECT_GT(login->x(), -1000);  // the login window is back
+  EXPECT_TRUE(login->isVisible());
   RecordSet stored(app.db);
   ASSERT_TRUE(stored.open("select 订单数,总实收,实点现金,差额 from 交班记录"));
   ASSERT_TRUE(stored.next());

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "cashier/sale_actions.h"
 #include "core/ui/login_window.h"
@@ -286,6 +287,36 @@ TEST_F(MainWindowTest, LoginWindowIsTranslucentWithAShadow) {
   EXPECT_EQ(shadow->geometry(), QRect(45, 45, 692, 441));
   login.move(-5000, 50);
   EXPECT_EQ(shadow->geometry().topLeft(), QPoint(-5005, 45));
+}
+
+TEST_F(MainWindowTest, LoginWindowPutAwayGivesBackItsSurfaceAndComesBackAsItWas) {
+  test::TempDir other;
+  test::TestApp fresh(other.path());
+  LoginWindow login(fresh.context);
+  login.created();
+  login.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&login));
+  auto* account = login.findChild<QLineEdit*>("编辑框账号");
+  ASSERT_NE(account, nullptr);
+  account->setText("admin");
+  ShadowWindow* shadow = shadowOf(&login);
+
+  login.move(-5000, 50);
+  login.putAway();
+  EXPECT_FALSE(login.isVisible());
+  EXPECT_EQ(login.windowHandle(), nullptr);  // no native window, so no surface kept
+  EXPECT_FALSE(shadow->isVisible());
+
+  // The shift change brings it back: same place, opacity, shadow and typed account.
+  login.move(50, 50);
+  login.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&login));
+  ASSERT_NE(login.windowHandle(), nullptr);
+  EXPECT_NEAR(login.windowHandle()->opacity(), 240.0 / 255.0, 0.005);
+  EXPECT_EQ(login.pos(), QPoint(50, 50));
+  EXPECT_EQ(shadow->geometry(), QRect(45, 45, 692, 441));
+  EXPECT_EQ(account->text(), "admin");
+  EXPECT_EQ(login.presenter().account(), "admin");
 }
 
 }  // namespace

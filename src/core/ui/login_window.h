@@ -21,6 +21,9 @@ class LoginWindow : public QWidget {
   LoginPresenter& presenter() { return m_presenter; }
   // Runs the window's creation work (the bootstrap) and shows what it filled in.
   void created();
+  // Hides the window and gives back its window-system window with the surface it is drawn on,
+  // while somebody is logged in and nobody sees it; show() makes them anew.
+  void putAway();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
