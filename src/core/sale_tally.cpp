@@ -31,14 +31,11 @@ void forEachSaleLine(std::string_view details, const std::function<void(const Sa
   });
 }
 
-int appendSaleLines(std::string_view details, std::vector<SaleLine>& lines,
-                    std::deque<std::string>& kept) {
-  thread_local std::vector<std::string_view> values;
-  const int count = readOrderLines(details, kLineNames, values, kept);
-  for (int i = 0; i < count; ++i) {
-    lines.push_back(saleLine(values.data() + i * kLineNames.size()));
-  }
-  return count;
+const std::vector<SaleLine>& SaleLineReader::read(std::string_view details) {
+  const int count = readOrderLines(details, kLineNames, m_values, m_kept);
+  m_lines.clear();
+  for (int i = 0; i < count; ++i) m_lines.push_back(saleLine(m_values.data() + i * kLineNames.size()));
+  return m_lines;
 }
 
 double tidyMoney(double value) {

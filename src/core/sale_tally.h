@@ -28,11 +28,18 @@ struct SaleLine {
 // Calls `each` for every line of an order-details text; an unreadable text has none.
 void forEachSaleLine(std::string_view details, const std::function<void(const SaleLine&)>& each);
 
-// Adds the lines of an order-details text to `lines`, for readers that look at an order's lines
-// together. Their names and barcodes point into `details` or into texts added to `kept`, and
-// stay valid while both are unchanged. Returns the number of lines added.
-int appendSaleLines(std::string_view details, std::vector<SaleLine>& lines,
-                    std::deque<std::string>& kept);
+// The same lines all at once, for readers that look at an order's lines together. `lines` is
+// filled anew; its names and barcodes point into `details` or into the reader's own texts and
+// stay valid until the reader's next use or until `details` changes.
+class SaleLineReader {
+ public:
+  const std::vector<SaleLine>& read(std::string_view details);
+
+ private:
+  std::vector<SaleLine> m_lines;
+  std::vector<std::string_view> m_values;
+  std::deque<std::string> m_kept;
+};
 
 // A money sum as the reports show it: rounded to one decimal (round1), never "-0".
 double tidyMoney(double value);

@@ -3,12 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <condition_variable>
-#include <deque>
 #include <map>
-#include <memory>
-#include <mutex>
-#include <thread>
 
 #include "storage/database.h"
 #include "util/numbers.h"
@@ -71,9 +66,9 @@ class GoodsTable {
   explicit GoodsTable(std::vector<GoodsSums>& goods) : m_goods(goods), m_slots(1 << 12) {}
 
   // Adds the goods lines of one order, in their order.
-  void addLines(const SaleLine* lines, std::size_t count) {
-    m_pending.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
+  void addLines(const std::vector<SaleLine>& lines) {
+    m_pending.resize(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
       const SaleLine& line = lines[i];
       m_pending[i].hash = hashOf(line.barcode, line.name);
       __builtin_prefetch(&m_slots[m_pending[i].hash & (m_slots.size() - 1)]);
@@ -82,11 +77,11 @@ class GoodsTable {
       const Slot& slot = m_slots[pending.hash & (m_slots.size() - 1)];
       if (slot.index != 0) __builtin_prefetch(&m_goods[slot.index - 1]);
     }
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
       m_pending[i].index = find(m_pending[i].hash, lines[i].barcode, lines[i].name);
       __builtin_prefetch(m_goods[m_pending[i].index].name.data());
     }
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
       const SaleLine& line = lines[i];
       GoodsSums& goods = m_goods[m_pending[i].index];
       if (goods.name != line.name) goods.name = line.name;
@@ -225,195 +220,6 @@ std::pair<ReportDay, ReportDay> periodDays(ReportPeriod period, const ReportDay&
   return {today, today};
 }
 
-namespace {
-
-// One day's 销售 rows as read, their lines parsed, ready to be added up.
-struct ReadDay {
-  struct Order {
-    OrderAmounts amounts;
-    int hour = 0;
-    std::string clerk;
-    std::size_t firstLine = 0;
-    std::size_t lineCount = 0;
-  };
-  std::vector<Order> orders;
-  std::vector<SaleLine> lines;  // of all the orders, one after the other
-  // What the lines' texts point into; a deque never moves what it holds.
-  std::deque<std::string> details;
-  std::deque<std::string> kept;
-};
-
-// Reads the rows of one day, in the order of their 日期. False when the database fails
-// (lastError of the calling thread says why).
-bool readDay(Database& db, const ReportDay& day, ReadDay& read) {
-  RecordSet rows(db);
-  if (!rows.open("select 日期,总应收,总实收,积分,付款方式,制单人,订单详情 from 销售 "
-                 "where 日期>=? and 日期<=? order by 日期",
-                 {dayStartText(day), dayEndText(day)})) {
-    return false;
-  }
-  while (rows.next()) {
-    ReadDay::Order order;
-    order.amounts = readOrderAmounts(rows.field(2), rows.field(3), rows.field(4), rows.field(5));
-    order.clerk = rows.field(6);
-    // A 日期 that is no timestamp was still found by the range: it counts at hour 0.
-    const auto seconds = secondsOf(rows.field(1));
-    const int hour = seconds ? static_cast<int>(floorDiv(*seconds + kEpochOffset, 3600) % 24) : 0;
-    order.hour = hour < 0 ? hour + 24 : hour;
-    read.details.push_back(rows.field(7));
-    order.firstLine = read.lines.size();
-    order.lineCount =
-        static_cast<std::size_t>(appendSaleLines(read.details.back(), read.lines, read.kept));
-    read.orders.push_back(std::move(order));
-  }
-  return db.lastError().empty();
-}
-
-// Adds read days to the report, strictly one after the other and each in its rows' order, so
-// that every sum is taken in the same order however the days were read.
-class ReportAdder {
- public:
-  explicit ReportAdder(SalesReport& report) : m_report(report), m_goods(report.goods) {}
-
-  void add(std::size_t dayIndex, const ReadDay& day) {
-    SalesSums& daySums = m_report.days[dayIndex];
-    for (const ReadDay::Order& order : day.orders) {
-      daySums.add(order.amounts);
-      m_report.total.add(order.amounts);
-      SalesSums& clerk = m_clerks[order.clerk];
-      clerk.add(order.amounts);
-      SalesSums& hourSums = m_report.hours[order.hour];
-      hourSums.add(order.amounts);
-      const SaleLine* lines = day.lines.data() + order.firstLine;
-      for (std::size_t i = 0; i < order.lineCount; ++i) {
-        daySums.addLine(lines[i]);
-        m_report.total.addLine(lines[i]);
-        clerk.addLine(lines[i]);
-        hourSums.addLine(lines[i]);
-      }
-      m_goods.addLines(lines, order.lineCount);
-    }
-  }
-
-  void finish() {
-    std::sort(m_report.goods.begin(), m_report.goods.end(),
-              [](const GoodsSums& a, const GoodsSums& b) {
-                const double ra = tidyMoney(a.received), rb = tidyMoney(b.received);
-                return ra != rb ? ra > rb : a.barcode < b.barcode;
-              });
-    for (auto& [account, sums] : m_clerks) m_report.clerks.push_back({account, sums});
-  }
-
- private:
-  SalesReport& m_report;
-  GoodsTable m_goods;
-  std::map<std::string, SalesSums> m_clerks;
-};
-
-// How many days may be read ahead of the one being added.
-constexpr std::int64_t kDaysAhead = 4;
-
-// Reads the days on the calling thread and one helper thread, each taking the next day not yet
-// taken, while the calling thread adds the days in order as they are ready. Reading (the rows,
-// the lines' texts and numbers) is most of the work; adding stays on one thread in day order.
-// The helper shares the file's connection, whose steps take turns while the parsing does not.
-ReportResult readDaysTogether(Database& db, std::int64_t firstDay, std::int64_t count,
-                              ReportAdder& adder, const ReportProgress& progress) {
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::int64_t taken = 0;  // days handed to a reader
-  std::int64_t added = 0;  // days added, in order
-  std::map<std::int64_t, std::unique_ptr<ReadDay>> ready;
-  bool stop = false;
-  bool helperFailed = false;
-  std::string helperError;
-
-  std::thread helper([&] {
-    for (;;) {
-      std::int64_t index = 0;
-      {
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] { return stop || taken >= count || taken - added < kDaysAhead; });
-        if (stop || taken >= count) return;
-        index = taken++;
-      }
-      auto day = std::make_unique<ReadDay>();
-      const bool read = readDay(db, dayFromNumber(firstDay + index), *day);
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (read) {
-          ready[index] = std::move(day);
-        } else {
-          helperFailed = true;
-          helperError = db.lastError();
-        }
-      }
-      changed.notify_all();
-      if (!read) return;
-    }
-  });
-
-  ReportResult result = ReportResult::Done;
-  while (added < count) {
-    if (progress.cancelled && progress.cancelled->load()) {
-      result = ReportResult::Cancelled;
-      break;
-    }
-    std::unique_ptr<ReadDay> next;
-    std::int64_t toRead = -1;
-    {
-      std::unique_lock<std::mutex> lock(mutex);
-      changed.wait(lock, [&] {
-        return helperFailed || ready.count(added) != 0 ||
-               (taken < count && taken - added < kDaysAhead);
-      });
-      if (helperFailed) {
-        result = ReportResult::Failed;
-        break;
-      }
-      if (const auto found = ready.find(added); found != ready.end()) {
-        next = std::move(found->second);
-        ready.erase(found);
-      } else {
-        toRead = taken++;
-      }
-    }
-    if (next) {
-      adder.add(static_cast<std::size_t>(added), *next);
-      next.reset();
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        ++added;
-      }
-      changed.notify_all();
-      if (progress.progress) {
-        progress.progress(static_cast<double>(added) / static_cast<double>(count));
-      }
-      continue;
-    }
-    auto day = std::make_unique<ReadDay>();
-    if (!readDay(db, dayFromNumber(firstDay + toRead), *day)) {
-      result = ReportResult::Failed;
-      break;
-    }
-    std::lock_guard<std::mutex> lock(mutex);
-    ready[toRead] = std::move(day);
-  }
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    stop = true;
-  }
-  changed.notify_all();
-  helper.join();
-  // The helper's failure is told as the calling thread's own.
-  if (result == ReportResult::Failed && helperFailed && db.lastError().empty()) {
-    db.setLastError(helperError);
-  }
-  return result;
-}
-
-}  // namespace
-
 ReportResult readSalesReport(Database& db, const ReportDay& first, const ReportDay& last,
                              SalesReport& report, const ReportProgress& progress) {
   report = SalesReport{};
@@ -422,29 +228,62 @@ ReportResult readSalesReport(Database& db, const ReportDay& first, const ReportD
   const std::int64_t firstDay = dayNumber(first);
   const std::int64_t lastDay = dayNumber(last);
   if (lastDay < firstDay) return ReportResult::Done;
-  const std::int64_t count = lastDay - firstDay + 1;
-  report.days.resize(static_cast<std::size_t>(count));
-  ReportAdder adder(report);
+  report.days.resize(static_cast<std::size_t>(lastDay - firstDay + 1));
 
-  // On a file, two threads read the days. A server's worker connections are few and shared
-  // with the other background reads, so there one thread reads a day at a time: a server never
+  GoodsTable goodsTable(report.goods);
+  SaleLineReader lineReader;
+  std::string details;
+  std::map<std::string, SalesSums> clerks;
+  const auto cancelled = [&progress] { return progress.cancelled && progress.cancelled->load(); };
+
+  // A day at a time: the worker can stop and tell its progress between days, and a server never
   // hands over more than one day's rows at once.
-  if (!db.onServer() && count > 1) {
-    const ReportResult result = readDaysTogether(db, firstDay, count, adder, progress);
-    if (result != ReportResult::Done) return result;
-  } else {
-    ReadDay day;
-    for (std::int64_t index = 0; index < count; ++index) {
-      if (progress.cancelled && progress.cancelled->load()) return ReportResult::Cancelled;
-      day = ReadDay{};
-      if (!readDay(db, dayFromNumber(firstDay + index), day)) return ReportResult::Failed;
-      adder.add(static_cast<std::size_t>(index), day);
-      if (progress.progress) {
-        progress.progress(static_cast<double>(index + 1) / static_cast<double>(count));
+  for (std::int64_t number = firstDay; number <= lastDay; ++number) {
+    if (cancelled()) return ReportResult::Cancelled;
+    const ReportDay day = dayFromNumber(number);
+    RecordSet rows(db);
+    if (!rows.open("select 日期,总应收,总实收,积分,付款方式,制单人,订单详情 from 销售 "
+                   "where 日期>=? and 日期<=? order by 日期",
+                   {dayStartText(day), dayEndText(day)})) {
+      return ReportResult::Failed;
+    }
+    SalesSums& daySums = report.days[static_cast<std::size_t>(number - firstDay)];
+    while (rows.next()) {
+      const OrderAmounts order =
+          readOrderAmounts(rows.field(2), rows.field(3), rows.field(4), rows.field(5));
+      daySums.add(order);
+      report.total.add(order);
+      SalesSums& clerk = clerks[rows.field(6)];
+      clerk.add(order);
+      // A 日期 that is no timestamp was still found by the range: it counts at hour 0.
+      const auto seconds = secondsOf(rows.field(1));
+      const int hour =
+          seconds ? static_cast<int>(floorDiv(*seconds + kEpochOffset, 3600) % 24) : 0;
+      SalesSums& hourSums = report.hours[hour < 0 ? hour + 24 : hour];
+      hourSums.add(order);
+
+      details = rows.field(7);
+      const std::vector<SaleLine>& lines = lineReader.read(details);
+      for (const SaleLine& line : lines) {
+        daySums.addLine(line);
+        report.total.addLine(line);
+        clerk.addLine(line);
+        hourSums.addLine(line);
       }
+      goodsTable.addLines(lines);
+    }
+    if (!db.lastError().empty()) return ReportResult::Failed;
+    if (progress.progress) {
+      progress.progress(static_cast<double>(number - firstDay + 1) /
+                        static_cast<double>(lastDay - firstDay + 1));
     }
   }
-  adder.finish();
+  std::sort(report.goods.begin(), report.goods.end(),
+            [](const GoodsSums& a, const GoodsSums& b) {
+              const double ra = tidyMoney(a.received), rb = tidyMoney(b.received);
+              return ra != rb ? ra > rb : a.barcode < b.barcode;
+            });
+  for (auto& [account, sums] : clerks) report.clerks.push_back({account, sums});
   return ReportResult::Done;
 }
 

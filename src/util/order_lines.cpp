@@ -163,6 +163,7 @@ class StoredFormReader {
 int readOrderLines(std::string_view details, const std::vector<std::string_view>& names,
                    std::vector<std::string_view>& values, std::deque<std::string>& kept) {
   values.clear();
+  kept.clear();
   const std::size_t width = names.size();
   if (StoredFormReader(details, names).read(values)) {
     return width == 0 ? 0 : static_cast<int>(values.size() / width);
@@ -186,7 +187,6 @@ int forEachOrderLine(std::string_view details, const std::vector<std::string_vie
                      const OrderLineVisitor& line) {
   thread_local std::vector<std::string_view> flat;
   thread_local std::deque<std::string> kept;
-  kept.clear();
   const int count = readOrderLines(details, names, flat, kept);
   const std::size_t width = names.size();
   std::vector<std::string_view> values(width);
