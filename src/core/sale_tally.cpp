@@ -1,25 +1,41 @@
 #include "core/sale_tally.h"
 
-#include <vector>
 
 #include "util/numbers.h"
 #include "util/order_lines.h"
 
 namespace cz {
 
+namespace {
+
+const std::vector<std::string_view> kLineNames = {"商品名称", "条码", "数量",
+                                                  "总价",     "实收", "进货价"};
+
+// A line from the texts of kLineNames, in that order.
+SaleLine saleLine(const std::string_view* v) {
+  SaleLine line;
+  line.name = v[0];
+  line.barcode = v[1];
+  line.quantity = readNumber(v[2]);
+  line.total = readNumber(v[3]);
+  line.received = readNumber(v[4]);
+  line.costPrice = readNumber(v[5]);
+  return line;
+}
+
+}  // namespace
+
 void forEachSaleLine(std::string_view details, const std::function<void(const SaleLine&)>& each) {
-  static const std::vector<std::string_view> kNames = {"商品名称", "条码", "数量",
-                                                       "总价",     "实收", "进货价"};
-  forEachOrderLine(details, kNames, [&each](const std::vector<std::string_view>& v) {
-    SaleLine line;
-    line.name = v[0];
-    line.barcode = v[1];
-    line.quantity = readNumber(v[2]);
-    line.total = readNumber(v[3]);
-    line.received = readNumber(v[4]);
-    line.costPrice = readNumber(v[5]);
-    each(line);
+  forEachOrderLine(details, kLineNames, [&each](const std::vector<std::string_view>& v) {
+    each(saleLine(v.data()));
   });
+}
+
+const std::vector<SaleLine>& SaleLineReader::read(std::string_view details) {
+  const int count = readOrderLines(details, kLineNames, m_values, m_kept);
+  m_lines.clear();
+  for (int i = 0; i < count; ++i) m_lines.push_back(saleLine(m_values.data() + i * kLineNames.size()));
+  return m_lines;
 }
 
 double tidyMoney(double value) {

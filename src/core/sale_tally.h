@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cz {
 
@@ -25,6 +27,19 @@ struct SaleLine {
 
 // Calls `each` for every line of an order-details text; an unreadable text has none.
 void forEachSaleLine(std::string_view details, const std::function<void(const SaleLine&)>& each);
+
+// The same lines all at once, for readers that look at an order's lines together. `lines` is
+// filled anew; its names and barcodes point into `details` or into the reader's own texts and
+// stay valid until the reader's next use or until `details` changes.
+class SaleLineReader {
+ public:
+  const std::vector<SaleLine>& read(std::string_view details);
+
+ private:
+  std::vector<SaleLine> m_lines;
+  std::vector<std::string_view> m_values;
+  std::deque<std::string> m_kept;
+};
 
 // A money sum as the reports show it: rounded to one decimal (round1), never "-0".
 double tidyMoney(double value);

@@ -58,29 +58,39 @@ std::string dayEndText(const ReportDay& day) {
 
 // Finds a goods' sums by its barcode (or, without one, its name) in an open-addressed table of
 // the keys' hashes: a year's lines look up tens of thousands of goods millions of times, and a
-// node-based map spent most of the report waiting on memory.
+// node-based map spent most of the report waiting on memory. An order's lines are looked up
+// together in steps (hash and fetch the slots, then the goods, then add), so that the memory
+// reads of its lines overlap instead of waiting one after the other.
 class GoodsTable {
  public:
   explicit GoodsTable(std::vector<GoodsSums>& goods) : m_goods(goods), m_slots(1 << 12) {}
 
-  GoodsSums& find(std::string_view barcode, std::string_view name) {
-    const bool byName = barcode.empty();
-    const std::uint64_t hash =
-        std::hash<std::string_view>{}(byName ? name : barcode) ^ (byName ? 0x9E3779B97F4A7C15ull : 0);
-    const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-      Slot& slot = m_slots[at];
-      if (slot.index == 0) break;
-      if (slot.hash != hash) continue;
-      GoodsSums& goods = m_goods[slot.index - 1];
-      if (byName ? goods.barcode.empty() && goods.name == name : goods.barcode == barcode) {
-        return goods;
-      }
+  // Adds the goods lines of one order, in their order.
+  void addLines(const std::vector<SaleLine>& lines) {
+    m_pending.resize(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const SaleLine& line = lines[i];
+      m_pending[i].hash = hashOf(line.barcode, line.name);
+      __builtin_prefetch(&m_slots[m_pending[i].hash & (m_slots.size() - 1)]);
     }
-    m_goods.push_back({std::string(barcode), std::string(name)});
-    if (2 * m_goods.size() > m_slots.size()) grow();
-    place(hash, static_cast<std::uint32_t>(m_goods.size()));
-    return m_goods.back();
+    for (const Pending& pending : m_pending) {
+      const Slot& slot = m_slots[pending.hash & (m_slots.size() - 1)];
+      if (slot.index != 0) __builtin_prefetch(&m_goods[slot.index - 1]);
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      m_pending[i].index = find(m_pending[i].hash, lines[i].barcode, lines[i].name);
+      __builtin_prefetch(m_goods[m_pending[i].index].name.data());
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const SaleLine& line = lines[i];
+      GoodsSums& goods = m_goods[m_pending[i].index];
+      if (goods.name != line.name) goods.name = line.name;
+      // A return line keeps its quantity positive beside its negative amounts.
+      const double quantity = line.isReturn() ? -std::abs(line.quantity) : line.quantity;
+      goods.quantity += quantity;
+      goods.received += line.received;
+      goods.cost += line.costPrice * quantity;
+    }
   }
 
  private:
@@ -88,6 +98,36 @@ class GoodsTable {
     std::uint64_t hash = 0;
     std::uint32_t index = 0;  // 1-based into the goods; 0 = empty
   };
+  struct Pending {
+    std::uint64_t hash = 0;
+    std::size_t index = 0;  // 0-based into the goods
+  };
+
+  // Goods are told apart by barcode; one without a barcode by its name.
+  static std::uint64_t hashOf(std::string_view barcode, std::string_view name) {
+    const bool byName = barcode.empty();
+    return std::hash<std::string_view>{}(byName ? name : barcode) ^
+           (byName ? 0x9E3779B97F4A7C15ull : 0);
+  }
+
+  // The goods' index, added (with no sums yet) when it is new.
+  std::size_t find(std::uint64_t hash, std::string_view barcode, std::string_view name) {
+    const bool byName = barcode.empty();
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      Slot& slot = m_slots[at];
+      if (slot.index == 0) break;
+      if (slot.hash != hash) continue;
+      const GoodsSums& goods = m_goods[slot.index - 1];
+      if (byName ? goods.barcode.empty() && goods.name == name : goods.barcode == barcode) {
+        return slot.index - 1;
+      }
+    }
+    m_goods.push_back({std::string(barcode), std::string(name)});
+    if (2 * m_goods.size() > m_slots.size()) grow();
+    place(hash, static_cast<std::uint32_t>(m_goods.size()));
+    return m_goods.size() - 1;
+  }
 
   void place(std::uint64_t hash, std::uint32_t index) {
     const std::size_t mask = m_slots.size() - 1;
@@ -106,6 +146,7 @@ class GoodsTable {
 
   std::vector<GoodsSums>& m_goods;
   std::vector<Slot> m_slots;
+  std::vector<Pending> m_pending;
 };
 
 }  // namespace
@@ -190,6 +231,8 @@ ReportResult readSalesReport(Database& db, const ReportDay& first, const ReportD
   report.days.resize(static_cast<std::size_t>(lastDay - firstDay + 1));
 
   GoodsTable goodsTable(report.goods);
+  SaleLineReader lineReader;
+  std::string details;
   std::map<std::string, SalesSums> clerks;
   const auto cancelled = [&progress] { return progress.cancelled && progress.cancelled->load(); };
 
@@ -219,20 +262,15 @@ ReportResult readSalesReport(Database& db, const ReportDay& first, const ReportD
       SalesSums& hourSums = report.hours[hour < 0 ? hour + 24 : hour];
       hourSums.add(order);
 
-      forEachSaleLine(rows.field(7), [&](const SaleLine& line) {
+      details = rows.field(7);
+      const std::vector<SaleLine>& lines = lineReader.read(details);
+      for (const SaleLine& line : lines) {
         daySums.addLine(line);
         report.total.addLine(line);
         clerk.addLine(line);
         hourSums.addLine(line);
-        // Goods are told apart by barcode; one without a barcode by its name.
-        GoodsSums& goods = goodsTable.find(line.barcode, line.name);
-        if (goods.name != line.name) goods.name = line.name;
-        // A return line keeps its quantity positive beside its negative amounts.
-        const double quantity = line.isReturn() ? -std::abs(line.quantity) : line.quantity;
-        goods.quantity += quantity;
-        goods.received += line.received;
-        goods.cost += line.costPrice * quantity;
-      });
+      }
+      goodsTable.addLines(lines);
     }
     if (!db.lastError().empty()) return ReportResult::Failed;
     if (progress.progress) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -21,5 +22,11 @@ namespace cz {
 using OrderLineVisitor = std::function<void(const std::vector<std::string_view>& values)>;
 int forEachOrderLine(std::string_view details, const std::vector<std::string_view>& names,
                      const OrderLineVisitor& line);
+
+// The same texts for all the lines at once: `values` gets names.size() texts per line, line
+// after line. They point into `details` or into `kept`, and stay valid while both are unchanged.
+// Both are cleared first. Returns the number of lines.
+int readOrderLines(std::string_view details, const std::vector<std::string_view>& names,
+                   std::vector<std::string_view>& values, std::deque<std::string>& kept);
 
 }  // namespace cz

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,6 +15,7 @@
 #include "reports/report_export.h"
 #include "reports/report_tables.h"
 #include "reports/sales_report_presenter.h"
+#include "storage/database.h"
 #include "support/report_fixture.h"
 #include "support/test_app.h"
 #include "util/json_document.h"
@@ -110,6 +113,78 @@ TEST_F(SalesReportTest, GoodsCountReturnsAgainstTheirSalesAndTheMarginNeedsTheRi
 
   const ReportChart top = reportChart(report, ReportPage::Goods);
   EXPECT_EQ(top.labels, (std::vector<std::string>{"散装糖", "面包", "矿泉水"}));
+}
+
+// Thousands of goods in orders of hundreds of lines (so the goods table grows in the middle of
+// an order), goods renamed within an order, goods without a barcode and a details text in
+// another form, over twelve days (read ahead out of order): every goods' sums and the range's
+// sums are exactly, to the last bit, those of a plain walk through the orders in time order.
+TEST(SalesReportGoods, ManyGoodsAndDaysSumAsAPlainWalkThroughTheOrders) {
+  TempDir dir;
+  TestApp app(dir.path());
+  test::startAndLogIn(app);
+  for (int order = 0; order < 12; ++order) {
+    std::vector<test::FixtureLine> lines;
+    for (int i = 0; i < 400; ++i) {
+      const int goods = (order * 389 + i * 7) % 3000;
+      const std::string price = std::to_string(goods % 97) + "." + std::to_string(i % 10);
+      lines.push_back({"商品" + std::to_string(goods) + (i % 50 == 0 ? "新" : ""),
+                       goods % 10 == 3 ? "" : "69" + std::to_string(10000 + goods),
+                       std::to_string(1 + i % 3), price, i % 9 == 4 ? "-" + price : price,
+                       "0.3"});
+    }
+    const std::string amount = std::to_string(order % 5) + "." + std::to_string(order % 10);
+    test::storeSale(app.db, {2026, 12, 1 + order, 9, order, 0}, order % 2 ? "admin" : "小王",
+                    "现金支付", amount + "1", amount, lines);
+  }
+  // Spaces after the colons: read by the document rather than in place.
+  ASSERT_TRUE(app.db.execute(
+      "insert into 销售(订单号,日期,订单详情,总应收,总实收,积分,付款方式,制单人) values('SXj',?,?,"
+      "'1','1','0','现金支付','admin')",
+      {timestampText({2026, 12, 2, 10, 0, 0}),
+       R"({"详情页": [{"商品名称": "商品7改", "条码": "6910007", "数量": "2", "实收": "4.5", )"
+       R"("总价": "4.5", "进货价": "1"}]})"}));
+
+  std::map<std::string, GoodsSums> expected;
+  SalesSums total;
+  RecordSet rows(app.db);
+  ASSERT_TRUE(rows.open("select 订单详情,总应收,总实收,积分,付款方式 from 销售 order by 日期"));
+  while (rows.next()) {
+    total.addOrder(rows.field(2), rows.field(3), rows.field(4), rows.field(5));
+    forEachSaleLine(rows.field(1), [&expected, &total](const SaleLine& line) {
+      total.addLine(line);
+      GoodsSums& goods = expected[(line.barcode.empty() ? "n" : "b") +
+                                  std::string(line.barcode.empty() ? line.name : line.barcode)];
+      goods.barcode = line.barcode;
+      goods.name = line.name;
+      const double quantity = line.isReturn() ? -std::abs(line.quantity) : line.quantity;
+      goods.quantity += quantity;
+      goods.received += line.received;
+      goods.cost += line.costPrice * quantity;
+    });
+  }
+  SalesReport report;
+  ASSERT_EQ(readSalesReport(app.db, {2026, 12, 1}, {2026, 12, 12}, report), ReportResult::Done);
+  ASSERT_EQ(report.goods.size(), expected.size());
+  ASSERT_GT(report.goods.size(), 2500u);
+  for (const GoodsSums& goods : report.goods) {
+    const auto found = expected.find((goods.barcode.empty() ? "n" : "b") +
+                                     (goods.barcode.empty() ? goods.name : goods.barcode));
+    ASSERT_NE(found, expected.end()) << goods.name;
+    EXPECT_EQ(goods.name, found->second.name);
+    EXPECT_EQ(goods.quantity, found->second.quantity) << goods.name;
+    EXPECT_EQ(goods.received, found->second.received) << goods.name;
+    EXPECT_EQ(goods.cost, found->second.cost) << goods.name;
+  }
+  EXPECT_EQ(report.total.orders, 13);
+  EXPECT_EQ(report.total.saleLines, total.saleLines);
+  EXPECT_EQ(report.total.returnLines, total.returnLines);
+  EXPECT_EQ(report.total.saleLines + report.total.returnLines, 12 * 400 + 1);
+  EXPECT_EQ(report.total.due, total.due);
+  EXPECT_EQ(report.total.received, total.received);
+  EXPECT_EQ(report.total.byPayment[0], total.byPayment[0]);
+  EXPECT_EQ(report.total.saleAmount, total.saleAmount);
+  EXPECT_EQ(report.total.returnAmount, total.returnAmount);
 }
 
 TEST_F(SalesReportTest, CashiersAndHours) {
@@ -267,6 +342,27 @@ TEST_F(SalesReportTest, CancelDropsTheReadAndAnEndBeforeTheStartIsRefused) {
   presenter.queryClicked();
   EXPECT_EQ(app.dialogs.messages(), (std::vector<std::string>{"结束日期不能早于开始日期"}));
   EXPECT_FALSE(presenter.state().busy);
+}
+
+TEST_F(SalesReportTest, AReadStopsWhenCancelledAndFailsWithTheDatabasesReason) {
+  std::atomic<bool> cancelled{false};
+  std::vector<double> shares;
+  ReportProgress progress;
+  progress.cancelled = &cancelled;
+  progress.progress = [&](double share) {
+    shares.push_back(share);
+    if (shares.size() == 3) cancelled.store(true);
+  };
+  SalesReport report;
+  EXPECT_EQ(readSalesReport(app.db, {2026, 1, 1}, {2026, 12, 31}, report, progress),
+            ReportResult::Cancelled);
+  ASSERT_EQ(shares.size(), 3u);
+  EXPECT_DOUBLE_EQ(shares[2], 3.0 / 365);
+
+  Database broken;
+  EXPECT_FALSE(broken.open((dir.path() / "没有的文件夹" / "data.db").string()));
+  EXPECT_EQ(readSalesReport(broken, kFirst, kLast, report), ReportResult::Failed);
+  EXPECT_FALSE(broken.lastError().empty());
 }
 
 TEST_F(SalesReportTest, ExportCommandWritesWhatTheOrdersSum) {

@@ -48,6 +48,14 @@ TEST(OrderLines, GiveWhatTheDocumentGivesForEveryForm) {
       // Bytes that are not UTF-8 make the text unreadable for the document too.
       "{\"详情页\":[{\"实收\":\"\xff\"}]}",
       "{\"详情页\":[{\"实收\":\"a\tb\"}]}",
+      // Overlong forms and surrogates are no UTF-8; the last three-byte and a four-byte
+      // character are, also after a long ASCII run.
+      "{\"详情页\":[{\"实收\":\"\xe0\x80\x80\"}]}",
+      "{\"详情页\":[{\"实收\":\"\xc0\x80\"}]}",
+      "{\"详情页\":[{\"实收\":\"\xed\xa0\x80\"}]}",
+      "{\"详情页\":[{\"实收\":\"\xe4\xb8\x41\"}]}",
+      "{\"详情页\":[{\"实收\":\"\xed\x9f\xbf\xef\xbf\xbf\xf0\x9f\x98\x80\"}]}",
+      "{\"详情页\":[{\"实收\":\"abcdefghijklmnop\xe4\xb8\"}]}",
   };
   for (const std::string& text : cases) {
     std::vector<std::vector<std::string>> read;
