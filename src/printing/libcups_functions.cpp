@@ -8,14 +8,11 @@
 namespace cz {
 
 namespace {
-LazyLibrary g_libcups("libcups.so.2");
+LazyLibrary g_libcups("libcups.so.2", "无法加载打印服务CUPS的库：");
 }  // namespace
 
 bool loadCupsLibrary(std::string& error) {
-  std::string reason;
-  if (g_libcups.load(reason)) return true;
-  error = "无法加载打印服务CUPS的库：" + reason;
-  return false;
+  return g_libcups.load(error);
 }
 
 }  // namespace cz

@@ -9,14 +9,11 @@
 namespace cz {
 
 namespace {
-LazyLibrary g_libxlsxwriter("libxlsxwriter.so.4");
+LazyLibrary g_libxlsxwriter("libxlsxwriter.so.4", "无法加载写XLSX文件的库：");
 }  // namespace
 
 bool loadXlsxLibrary(std::string& error) {
-  std::string reason;
-  if (g_libxlsxwriter.load(reason)) return true;
-  error = "无法加载写XLSX文件的库：" + reason;
-  return false;
+  return g_libxlsxwriter.load(error);
 }
 
 }  // namespace cz

@@ -8,14 +8,11 @@
 namespace cz {
 
 namespace {
-LazyLibrary g_libpq("libpq.so.5");
+LazyLibrary g_libpq("libpq.so.5", "无法加载数据库服务器的客户端库：");
 }  // namespace
 
 bool loadServerClient(std::string& error) {
-  std::string reason;
-  if (g_libpq.load(reason)) return true;
-  error = "无法加载数据库服务器的客户端库：" + reason;
-  return false;
+  return g_libpq.load(error);
 }
 
 }  // namespace cz

@@ -12,11 +12,7 @@ namespace cz::json_text {
 // ---------------------------------------------------------------------------------------------
 // UTF-8
 
-static constexpr char32_t kInvalidUtf8 = 0xFFFFFFFF;
-
-// Decodes the character starting at text[pos] and moves pos past it. A byte that does not start
-// a well-formed sequence gives kInvalidUtf8 and moves pos by one.
-static char32_t decodeUtf8(std::string_view text, std::size_t& pos) {
+char32_t decodeUtf8(std::string_view text, std::size_t& pos) {
   const auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byteAt(pos);
   if (lead < 0x80) {

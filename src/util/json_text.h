@@ -13,6 +13,13 @@ namespace cz::json_text {
 
 using Json = nlohmann::ordered_json;
 
+inline constexpr char32_t kInvalidUtf8 = 0xFFFFFFFF;
+
+// Decodes the character starting at text[pos] and moves pos past it. A byte that does not start
+// a well-formed sequence (overlong, a surrogate, past U+10FFFF, cut short) gives kInvalidUtf8 and
+// moves pos by one.
+char32_t decodeUtf8(std::string_view text, std::size_t& pos);
+
 // True when `name` can stand unquoted in a path (letters, digits, _ and $, CJK ideographs; not
 // starting with a digit).
 bool isIdentifier(std::string_view name);

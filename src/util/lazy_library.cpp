@@ -9,7 +9,7 @@ bool LazyLibrary::load(std::string& error) {
     m_handle = dlopen(m_soname, RTLD_NOW | RTLD_LOCAL);
     if (!m_handle) {
       const char* text = dlerror();
-      m_error = text ? text : m_soname;
+      m_error = std::string(m_failure) + (text ? text : m_soname);
     }
   });
   if (!m_handle) error = m_error;

@@ -11,18 +11,22 @@ namespace cz {
 // the libraries it needs in turn, and its pages stay in the program's memory.
 class LazyLibrary {
  public:
-  // `soname`: the library's file name as the system's loader finds it ("libpq.so.5").
-  explicit constexpr LazyLibrary(const char* soname) : m_soname(soname) {}
+  // `soname`: the library's file name as the system's loader finds it ("libpq.so.5"); `failure`:
+  // what the user is told, before the loader's own message, when it cannot be opened.
+  constexpr LazyLibrary(const char* soname, const char* failure)
+      : m_soname(soname), m_failure(failure) {}
   LazyLibrary(const LazyLibrary&) = delete;
   LazyLibrary& operator=(const LazyLibrary&) = delete;
 
-  // Opens the library once; false with the loader's message when it cannot be opened.
+  // Opens the library once; false with the failure text and the loader's message when it cannot
+  // be opened.
   bool load(std::string& error);
   // The address of a function of the library; nullptr when the library or the name is missing.
   void* symbol(const char* name);
 
  private:
   const char* m_soname;
+  const char* m_failure;
   std::once_flag m_once;
   void* m_handle = nullptr;
   std::string m_error;

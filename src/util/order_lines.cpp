@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "util/json_document.h"
+#include "util/json_text.h"
 
 namespace cz {
 
@@ -13,8 +14,9 @@ namespace {
 // Runs of plain ASCII are passed eight bytes at a time and the three-byte sequences of Chinese
 // text take a short path of their own: every stored order's details pass through here.
 bool validUtf8(std::string_view text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* end = p + text.size();
+  const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = begin + text.size();
+  const auto* p = begin;
   while (p < end) {
     if (end - p >= 8) {
       std::uint64_t word;
@@ -35,25 +37,9 @@ bool validUtf8(std::string_view text) {
       p += 3;
       continue;
     }
-    int length = 0;
-    unsigned int c = 0;
-    unsigned int smallest = 0;
-    if ((lead & 0xE0) == 0xC0) {
-      length = 2, c = lead & 0x1F, smallest = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-      length = 3, c = lead & 0x0F, smallest = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-      length = 4, c = lead & 0x07, smallest = 0x10000;
-    } else {
-      return false;
-    }
-    if (end - p < length) return false;
-    for (int k = 1; k < length; ++k) {
-      if ((p[k] & 0xC0) != 0x80) return false;
-      c = (c << 6) | (p[k] & 0x3F);
-    }
-    if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-    p += length;
+    std::size_t at = p - begin;
+    if (json_text::decodeUtf8(text, at) == json_text::kInvalidUtf8) return false;
+    p = begin + at;
   }
   return true;
 }

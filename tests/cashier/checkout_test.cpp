@@ -145,16 +145,14 @@ TEST_F(CheckoutTest, TwoTillsSellingTheLastUnitAtOnceStoreItOnce) {
   test::startAndLogIn(other);
   other.session.settings.printingEnabled = false;
   other.dialogs.calls.clear();
-  SaleArea otherArea;
-  setUpSaleArea(otherArea);
-  test::RecordingPrinter otherPrinter;
-  SalePresenter otherSale(other.context, other.dialogs, otherPrinter, otherArea);
+  test::TillSale otherTill(other);
+  SalePresenter& otherSale = otherTill.sale;
   otherSale.startNewOrder();
   scan("A");
   otherSale.barcodeTextChanged("A");
   otherSale.barcodeKeyDown(13);
   ASSERT_EQ(lines(), 1);
-  ASSERT_EQ(otherArea.cart.rowCount(), 2);
+  ASSERT_EQ(otherTill.area.cart.rowCount(), 2);
 
   app->dialogs.answer(true);
   other.dialogs.answer(true);

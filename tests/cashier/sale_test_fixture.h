@@ -13,6 +13,17 @@
 
 namespace cz::test {
 
+// A sale presenter on a sale area and a printer of its own, over a program: another till beside a
+// test's, or the one till of a test that sets its program up by hand.
+struct TillSale {
+  explicit TillSale(TestApp& app) : sale(app.context, app.dialogs, printer, area) {
+    setUpSaleArea(area);
+  }
+  SaleArea area;
+  RecordingPrinter printer;
+  SalePresenter sale;
+};
+
 // A logged-in program with a sale presenter on the main window's sale area.
 class SaleTest : public ::testing::Test {
  protected:

@@ -1,48 +1,23 @@
 // The terminal commands --backup and --check.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
-#include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <set>
+#include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
-#include <vector>
 
-#include "cashier/sale_test_fixture.h"
 #include "core/backup_command.h"
-#include "core/backup_service.h"
 #include "core/command_line.h"
-#include "core/login.h"
 #include "storage/backup.h"
-#include "storage/database.h"
-#include "storage/schema.h"
-#include "support/faulty_vfs.h"
-#include "support/recording_backup_screen.h"
 #include "support/backup_files.h"
 #include "support/test_app.h"
 #include "util/ini_file.h"
 
-namespace cz {
+namespace cz::test {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-using test::contains;
-using test::contents;
-using test::flipByte;
-using test::Names;
-using test::namesIn;
-using test::query;
-using test::Rows;
-using test::secondPage;
-using test::settle;
-using test::writeKey;
 
 TEST(BackupCommandTest, CheckExitsNonZeroOnAFlippedPageByte) {
   test::TempDir dir;
@@ -102,4 +77,4 @@ TEST(BackupCommandTest, BackupWritesOneCheckedCopyAndKeepsTheCount) {
 }
 
 }  // namespace
-}  // namespace cz
+}  // namespace cz::test

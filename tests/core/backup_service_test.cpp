@@ -29,21 +29,11 @@
 #include "support/test_app.h"
 #include "util/ini_file.h"
 
-namespace cz {
+namespace cz::test {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using test::contains;
-using test::contents;
-using test::flipByte;
-using test::Names;
-using test::namesIn;
-using test::query;
-using test::Rows;
-using test::secondPage;
-using test::settle;
-using test::writeKey;
 
 struct OptionsCase {
   const char* name;
@@ -594,4 +584,4 @@ INSTANTIATE_TEST_SUITE_P(
 // -------------------------------------------------------------------------
 
 }  // namespace
-}  // namespace cz
+}  // namespace cz::test

@@ -1,49 +1,26 @@
 // Copies of data.db taken while the till stores orders, and the rotation of the backup folder.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "cashier/sale_test_fixture.h"
-#include "core/backup_command.h"
-#include "core/backup_service.h"
-#include "core/command_line.h"
-#include "core/login.h"
 #include "storage/backup.h"
 #include "storage/database.h"
 #include "storage/schema.h"
-#include "support/faulty_vfs.h"
-#include "support/recording_backup_screen.h"
 #include "support/backup_files.h"
 #include "support/test_app.h"
-#include "util/ini_file.h"
 
-namespace cz {
+namespace cz::test {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using test::contains;
-using test::contents;
-using test::flipByte;
-using test::Names;
-using test::namesIn;
-using test::query;
-using test::Rows;
-using test::secondPage;
-using test::settle;
-using test::writeKey;
-
 
 // ---- A copy taken while another connection stores orders ---------------------------------------
 
@@ -263,8 +240,5 @@ INSTANTIATE_TEST_SUITE_P(
         RotationCase{"EmptyFolderAndThirty", 30, {}, {}, {"data-20261210-090503.db"}}),
     [](const testing::TestParamInfo<RotationCase>& info) { return info.param.name; });
 
-// ---- The options of the settings file
-// ------------------------------------------------------------
-
 }  // namespace
-}  // namespace cz
+}  // namespace cz::test

@@ -6,11 +6,9 @@
 #include <future>
 #include <thread>
 
-#include "cashier/sale_area.h"
-#include "cashier/sale_presenter.h"
+#include "cashier/sale_test_fixture.h"
 #include "storage/database.h"
 #include "storage/postgres.h"
-#include "support/recording_printer.h"
 #include "support/tcp_relay.h"
 #include "support/test_app.h"
 #include "util/background_loader.h"
@@ -84,12 +82,8 @@ class PostgresNetworkTest : public ::testing::Test {
     const char* server = std::getenv("CZ_TEST_POSTGRES");
     if (!server) GTEST_SKIP() << "CZ_TEST_POSTGRES names no server";
     m_base = server;
-    Database admin;
-    ASSERT_TRUE(admin.openServer(m_base)) << admin.lastError();
-    static int counter = 0;
-    m_name = "n" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-    admin.execute("drop database if exists " + m_name);
-    ASSERT_TRUE(admin.execute("create database " + m_name)) << admin.lastError();
+    m_name = test::createServerDatabase(m_base, "n");
+    ASSERT_FALSE(m_name.empty());
   }
   // A data folder whose till reaches the test database through `connection`.
   void useServer(const test::TempDir& dir, const std::string& connection) {
@@ -105,7 +99,6 @@ struct Till {
   explicit Till(const std::filesystem::path& dir) : app(dir) {
     test::startAndLogIn(app);
     app.session.settings.printingEnabled = false;
-    setUpSaleArea(area);
     sale.startNewOrder();
   }
   void sell(const std::string& barcode) {
@@ -116,9 +109,8 @@ struct Till {
     sale.checkoutClicked();
   }
   test::TestApp app;
-  SaleArea area;
-  test::RecordingPrinter printer;
-  SalePresenter sale{app.context, app.dialogs, printer, area};
+  test::TillSale till{app};
+  SalePresenter& sale = till.sale;
 };
 
 // The network between one till and the server hangs in the middle of that till's checkout, with

@@ -3,14 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 
 #include "admin/settings_presenter.h"
-#include "cashier/sale_area.h"
-#include "cashier/sale_presenter.h"
+#include "cashier/sale_test_fixture.h"
 #include "core/backup_service.h"
 #include "core/bootstrap.h"
 #include "storage/database.h"
@@ -111,12 +108,8 @@ class PostgresServerTest : public ::testing::Test {
     const char* server = std::getenv("CZ_TEST_POSTGRES");
     if (!server) GTEST_SKIP() << "CZ_TEST_POSTGRES names no server";
     m_base = server;
-    Database admin;
-    ASSERT_TRUE(admin.openServer(m_base)) << admin.lastError();
-    static int counter = 0;
-    m_name = "t" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-    admin.execute("drop database if exists " + m_name);
-    ASSERT_TRUE(admin.execute("create database " + m_name)) << admin.lastError();
+    m_name = test::createServerDatabase(m_base, "t");
+    ASSERT_FALSE(m_name.empty());
     IniFile settings((m_dir.path() / "配置.ini").string());
     settings.write("数据库", "类型", "PostgreSQL");
     settings.write("数据库", "连接", m_base + " dbname=" + m_name);
@@ -235,10 +228,8 @@ TEST_F(PostgresServerTest, AConnectionLostDuringACheckoutStoresNothingAndTheNext
       db.execute("create trigger cz_drop before insert on 销售 for each row execute "
                  "function cz_drop()"));
   app.dialogs.calls.clear();
-  SaleArea area;
-  setUpSaleArea(area);
-  test::RecordingPrinter printer;
-  SalePresenter sale(app.context, app.dialogs, printer, area);
+  test::TillSale till(app);
+  SalePresenter& sale = till.sale;
   sale.startNewOrder();
   sale.barcodeTextChanged("A");
   sale.barcodeKeyDown(13);
@@ -289,10 +280,8 @@ TEST_F(PostgresServerTest, ACommitLeftUnansweredIsNotStoredTwiceByTheNextCheckou
     return set.open(sql) && set.next() ? set.field(1) : "?";
   };
   app.dialogs.calls.clear();
-  SaleArea area;
-  setUpSaleArea(area);
-  test::RecordingPrinter printer;
-  SalePresenter sale(app.context, app.dialogs, printer, area);
+  test::TillSale till(app);
+  SalePresenter& sale = till.sale;
   sale.startNewOrder();
   sale.memberTextChanged("张三");
   sale.memberKeyDown(13);

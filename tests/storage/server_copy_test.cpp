@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -20,21 +18,6 @@ namespace cz {
 namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
-
-Rows readRows(Database& db, const std::string& sql) {
-  Rows rows;
-  RecordSet set(db);
-  if (!set.open(sql)) {
-    ADD_FAILURE() << sql << ": " << db.lastError();
-    return rows;
-  }
-  while (set.next()) {
-    std::vector<std::string> row;
-    for (int i = 1; i <= set.columnCount(); ++i) row.push_back(set.field(i));
-    rows.push_back(std::move(row));
-  }
-  return rows;
-}
 
 // Every row of a table as the program reads it, in the order of its numbers.
 std::string wholeTable(const TableDef& table) {
@@ -97,12 +80,8 @@ class ServerCopyTest : public ::testing::Test {
   void SetUp() override {
     const char* server = std::getenv("CZ_TEST_POSTGRES");
     if (!server) GTEST_SKIP() << "CZ_TEST_POSTGRES names no server";
-    Database admin;
-    ASSERT_TRUE(admin.openServer(server)) << admin.lastError();
-    static int counter = 0;
-    const std::string name = "c" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-    admin.execute("drop database if exists " + name);
-    ASSERT_TRUE(admin.execute("create database " + name)) << admin.lastError();
+    const std::string name = test::createServerDatabase(server, "c");
+    ASSERT_FALSE(name.empty());
     m_target = std::string(server) + " dbname=" + name;
 
     test::TestApp shop(m_shop.path());
@@ -186,20 +165,20 @@ TEST_F(ServerCopyTest, EveryTableReadsBackAsInTheFileAndNewRowsGetFreshNumbers) 
   for (const TableDef* table : allTables()) {
     SCOPED_TRACE(table->name);
     const std::string sql = wholeTable(*table);
-    EXPECT_EQ(readRows(server, sql), readRows(file, sql));
+    EXPECT_EQ(test::queryRows(server, sql), test::queryRows(file, sql));
   }
   // The values the program reads, spot-checked: the file's numbers and texts, not the server's.
-  EXPECT_EQ(readRows(server, "select 进货价,销售价,当前库存,备注 from 库存 where rowid=1"),
+  EXPECT_EQ(test::queryRows(server, "select 进货价,销售价,当前库存,备注 from 库存 where rowid=1"),
             (Rows{{"0.1", "1000000000000000", "-3", "制表\t符\n换行\\反斜杠\\N"}}));
-  EXPECT_EQ(readRows(server, "select 编号,积分 from 会员 order by 编号"),
+  EXPECT_EQ(test::queryRows(server, "select 编号,积分 from 会员 order by 编号"),
             (Rows{{"3", "0.3"}, {"20", "-12.25"}}));
-  EXPECT_EQ(readRows(server, "select count(*) from 账号"), (Rows{{"1"}}));
+  EXPECT_EQ(test::queryRows(server, "select count(*) from 账号"), (Rows{{"1"}}));
   // The lookup indexes are there, as at a first start on the server.
-  EXPECT_EQ(
-      readRows(server,
-               "select count(*) from pg_indexes where indexname in "
-               "('库存_条码','库存_名称','销售_日期','进货_日期','会员_姓名','会员_联系方式')"),
-      (Rows{{"6"}}));
+  EXPECT_EQ(test::queryRows(
+                server,
+                "select count(*) from pg_indexes where indexname in "
+                "('库存_条码','库存_名称','销售_日期','进货_日期','会员_姓名','会员_联系方式')"),
+            (Rows{{"6"}}));
 
   // The program starts on the copied shop, logs in with the copied account, and new rows get
   // numbers past the copied ones.
@@ -225,10 +204,10 @@ TEST_F(ServerCopyTest, EveryTableReadsBackAsInTheFileAndNewRowsGetFreshNumbers) 
     EXPECT_EQ(till.db.lastInsertRowId(), insert.number) << insert.sql;
   }
   // The start's log entries follow the copied ones.
-  const Rows fileLog = readRows(file, "select max(rowid),count(*) from 日志");
-  const Rows serverLog = readRows(server, "select count(*) from 日志");
+  const Rows fileLog = test::queryRows(file, "select max(rowid),count(*) from 日志");
+  const Rows serverLog = test::queryRows(server, "select count(*) from 日志");
   const Rows newLog =
-      readRows(server, "select count(*) from 日志 where rowid>" + fileLog.at(0).at(0));
+      test::queryRows(server, "select count(*) from 日志 where rowid>" + fileLog.at(0).at(0));
   EXPECT_GT(std::stoll(newLog.at(0).at(0)), 0);
   EXPECT_EQ(std::stoll(newLog[0][0]),
             std::stoll(serverLog.at(0).at(0)) - std::stoll(fileLog[0][1]));
@@ -258,7 +237,8 @@ TEST_F(ServerCopyTest, ATargetHoldingAnyOfTheTablesIsRefusedAndLeftAsItWas) {
   ASSERT_EQ(copy(out), 1);
   EXPECT_NE(out.find("目标数据库里已经有收银的数据表（挂单）"), std::string::npos) << out;
   EXPECT_EQ(targetTables(), 1);
-  EXPECT_EQ(readRows(server, "select 订单号 from 挂单 order by 编号"), (Rows{{"XS4"}, {"留下"}}));
+  EXPECT_EQ(test::queryRows(server, "select 订单号 from 挂单 order by 编号"),
+            (Rows{{"XS4"}, {"留下"}}));
 }
 
 // A value the server cannot hold as it reads in the file stops the copy where it is found (the

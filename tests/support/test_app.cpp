@@ -73,11 +73,8 @@ bool TestApp::waitUntil(const std::function<bool()>& done, std::chrono::millisec
   return true;
 }
 
-namespace {
-
-// All rows of a query, each as the texts of its columns; a failed query fails the test.
 std::vector<std::vector<std::string>> queryRows(Database& db, const std::string& sql,
-                                                const SqlParams& params = {}) {
+                                                const SqlParams& params) {
   std::vector<std::vector<std::string>> result;
   RecordSet set(db);
   if (!set.open(sql, params)) {
@@ -92,7 +89,21 @@ std::vector<std::vector<std::string>> queryRows(Database& db, const std::string&
   return result;
 }
 
-}  // namespace
+std::string createServerDatabase(const std::string& server, const std::string& prefix) {
+  Database admin;
+  if (!admin.openServer(server)) {
+    ADD_FAILURE() << "test server: " << admin.lastError();
+    return {};
+  }
+  static int counter = 0;
+  const std::string name = prefix + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+  admin.execute("drop database if exists " + name);
+  if (!admin.execute("create database " + name)) {
+    ADD_FAILURE() << "create database " << name << ": " << admin.lastError();
+    return {};
+  }
+  return name;
+}
 
 std::vector<std::vector<std::string>> TestApp::rows(const std::string& sql,
                                                     const SqlParams& params) {

@@ -64,6 +64,14 @@ class TestApp {
   std::vector<std::vector<std::string>> listed() const;
 };
 
+// All rows of a query, each as the texts of its columns; a failed query fails the test.
+std::vector<std::vector<std::string>> queryRows(Database& db, const std::string& sql,
+                                                const SqlParams& params = {});
+
+// Creates an empty database named `prefix`<process>_<n> on `server` (a connection string) and
+// returns its name; empty, with the test failed, when it could not.
+std::string createServerDatabase(const std::string& server, const std::string& prefix);
+
 // Makes each `event` ("insert", "update" or "delete") on `table` fail with `message` while
 // `condition` holds (an expression over new.x / old.x; empty: always), on either back end: a
 // RAISE trigger on SQLite, a trigger function raising the message on the server. False with the

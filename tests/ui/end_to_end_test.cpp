@@ -35,6 +35,7 @@
 #include "storage/database.h"
 #include "support/fakes.h"
 #include "support/test_app.h"
+#include "ui/real_windows.h"
 #include "util/ini_file.h"
 #include "util/json_document.h"
 #include "util/list_model.h"
@@ -44,45 +45,9 @@
 namespace cz {
 namespace {
 
-// The process main() builds, on a temp directory and a fixed clock, with the real windows.
-struct RealApp {
-  explicit RealApp(const std::filesystem::path& dir)
-      : context{db,      session, log,          clock,
-                windows, ui,      dir.string(), (dir / "config-home" / "配置.ini").string()} {
-    windows.setContext(&context);
-  }
-  Database db;
-  Session session;
-  ListModel logList;
-  test::FixedClock clock;
-  OperationLog log{db, session, clock, logList};
-  QtWindows windows{logList};
-  QtUiQueue ui;
-  AppContext context;
-};
-
-// Answers every message box that opens, as a user would: 是 to a question, 确定 to a message.
-// Keeps the texts it saw, in order.
-class BoxClicker {
- public:
-  BoxClicker() {
-    m_timer.setInterval(20);
-    QObject::connect(&m_timer, &QTimer::timeout, [this] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box || !box->isVisible()) return;
-      seen.push_back(box->text().toStdString());
-      QAbstractButton* button = box->button(QMessageBox::Yes);
-      if (!button) button = box->button(QMessageBox::Ok);
-      ASSERT_NE(button, nullptr) << seen.back();
-      button->click();
-    });
-    m_timer.start();
-  }
-  std::vector<std::string> seen;
-
- private:
-  QTimer m_timer;
-};
+using test::BoxClicker;
+using test::named;
+using test::RealApp;
 
 // The text a Qt-written PDF draws, in drawing order: the content streams' glyph codes mapped
 // back to characters through each font's ToUnicode map. Line breaks and positions are not kept.
@@ -195,20 +160,6 @@ void type(QWidget* box, const QString& text) {
   QApplication::sendEvent(box, &commit);
 }
 
-template <typename T>
-T* named(QWidget* window, const char* name) {
-  T* found = window->findChild<T*>(QString::fromUtf8(name));
-  EXPECT_NE(found, nullptr) << name;
-  return found;
-}
-
-MainWindow* openMainWindow() {
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (auto* main = qobject_cast<MainWindow*>(w); main && main->isVisible()) return main;
-  }
-  return nullptr;
-}
-
 TEST(EndToEnd, LogInScanTwoGoodsAttachAMemberAndCheckOutWithAPrintedReceipt) {
   test::TempDir dir;
   // The settings file the shop left: a header, and a footer of two lines ("&" in the file).
@@ -240,7 +191,7 @@ TEST(EndToEnd, LogInScanTwoGoodsAttachAMemberAndCheckOutWithAPrintedReceipt) {
   EXPECT_EQ(app.session.currentAccount, "admin");
   EXPECT_LT(login->x(), -1000);  // moved off screen, kept for the shift change
 
-  MainWindow* main = openMainWindow();
+  MainWindow* main = test::topLevel<MainWindow>();
   ASSERT_NE(main, nullptr);
   main->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(main));
@@ -372,7 +323,7 @@ TEST(EndToEnd, LogInScanTwoGoodsAttachAMemberAndCheckOutWithAPrintedReceipt) {
   QApplication::processEvents();
   EXPECT_EQ(clicker.seen.back(), "确定要能出系统吗？");
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_EQ(openMainWindow(), nullptr);
+  EXPECT_EQ(test::topLevel<MainWindow>(), nullptr);
 }
 
 // A cash sale, a 微信支付 sale and a return, then 交班 → 是: the close window shows the sums and
@@ -397,7 +348,7 @@ TEST(EndToEnd, ThreeSalesThenTheShiftCloseAndAnEmptyNextShift) {
     account->selectAll();
     QTest::keyClicks(account, "admin");
     QTest::mouseClick(named<QLabel>(login, "标签登陆"), Qt::LeftButton);
-    MainWindow* main = openMainWindow();
+    MainWindow* main = test::topLevel<MainWindow>();
     EXPECT_NE(main, nullptr);
     if (main) {
       main->activateWindow();
@@ -461,7 +412,7 @@ TEST(EndToEnd, ThreeSalesThenTheShiftCloseAndAnEmptyNextShift) {
   EXPECT_EQ(named<QLabel>(close, "标签差额")->text(), QString::fromUtf8("差额：1.5"));
   QTest::mouseClick(named<QPushButton>(close, "按钮确定"), Qt::LeftButton);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_EQ(openMainWindow(), nullptr);
+  EXPECT_EQ(test::topLevel<MainWindow>(), nullptr);
   EXPECT_GT(login->x(), -1000);  // the login window is back
   EXPECT_TRUE(login->isVisible());
   RecordSet stored(app.db);

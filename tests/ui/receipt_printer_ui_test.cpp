@@ -30,6 +30,7 @@
 #include "support/fakes.h"
 #include "support/loopback_printer.h"
 #include "support/test_app.h"
+#include "ui/real_windows.h"
 #include "ui/window_probe.h"
 #include "util/ini_file.h"
 #include "util/list_model.h"
@@ -43,41 +44,6 @@ using test::LoopbackPrinter;
 
 const std::string kStatus(escpos::kPaperStatusRequest);
 
-template <typename T>
-T* named(QWidget* window, const char* name) {
-  T* found = window->findChild<T*>(QString::fromUtf8(name));
-  EXPECT_NE(found, nullptr) << name;
-  return found;
-}
-
-// Answers every message box as a user would (是, else 确定) and keeps their texts.
-class BoxClicker {
- public:
-  BoxClicker() {
-    m_timer.setInterval(10);
-    QObject::connect(&m_timer, &QTimer::timeout, [this] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box || !box->isVisible()) return;
-      seen.push_back(box->text().toStdString());
-      QAbstractButton* button = box->button(QMessageBox::Yes);
-      if (!button) button = box->button(QMessageBox::Ok);
-      if (button) button->click();
-    });
-    m_timer.start();
-  }
-  // Runs the event loop until `count` boxes were answered or `ms` passed.
-  bool waitForBoxes(size_t count, int ms = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (seen.size() < count && timer.elapsed() < ms) QTest::qWait(5);
-    return seen.size() >= count;
-  }
-  Texts seen;
-
- private:
-  QTimer m_timer;
-};
-
 // Runs the event loop until the printer has `count` jobs.
 bool waitForJobs(LoopbackPrinter& printer, size_t count) {
   QElapsedTimer timer;
@@ -86,31 +52,14 @@ bool waitForJobs(LoopbackPrinter& printer, size_t count) {
   return printer.jobs().size() >= count;
 }
 
-// The program as main() builds it, with its print spooler, on a temp directory.
-struct RealApp {
-  explicit RealApp(const std::filesystem::path& dir)
-      : context{db,      session, log,          clock,
-                windows, ui,      dir.string(), (dir / "config-home" / "配置.ini").string(),
-                &spooler} {
-    windows.setContext(&context);
+// The program as main() builds it, with its print spooler.
+struct SpoolingApp : test::RealApp {
+  explicit SpoolingApp(const std::filesystem::path& dir) : RealApp(dir) {
+    context.printSpooler = &spooler;
   }
-  Database db;
-  Session session;
-  ListModel logList;
-  test::FixedClock clock;
-  OperationLog log{db, session, clock, logList};
-  QtUiQueue ui;
+  ~SpoolingApp() { context.printSpooler = nullptr; }
   PrintSpooler spooler{ui};
-  QtWindows windows{logList};
-  AppContext context;
 };
-
-MainWindow* visibleMainWindow() {
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (auto* main = qobject_cast<MainWindow*>(w); main && main->isVisible()) return main;
-  }
-  return nullptr;
-}
 
 TEST(ReceiptPrinterUi, ASaleThroughTheWindowsPrintsOnTheNetworkPrinterAndOpensTheDrawer) {
   LoopbackPrinter printer;
@@ -121,24 +70,24 @@ TEST(ReceiptPrinterUi, ASaleThroughTheWindowsPrintsOnTheNetworkPrinterAndOpensTh
   ASSERT_TRUE(settings.write("打印机", "设备", printer.device()));
   ASSERT_TRUE(settings.write("打印机", "钱箱", "真"));
 
-  RealApp app(dir.path());
+  SpoolingApp app(dir.path());
   auto* login = new LoginWindow(app.context);
   app.windows.setLoginWindow(login);
   login->created();
   login->show();
   ASSERT_TRUE(app.db.execute("insert into 库存 values('可乐','6901','瓶','',2,3.5,10,'0','真')"));
 
-  BoxClicker clicker;
-  auto* account = named<QLineEdit>(login, "编辑框账号");
+  test::BoxClicker clicker(10);
+  auto* account = test::named<QLineEdit>(login, "编辑框账号");
   ASSERT_TRUE(account);
   QTest::keyClicks(account, "admin");
-  QTest::mouseClick(named<QLabel>(login, "标签登陆"), Qt::LeftButton);
-  MainWindow* main = visibleMainWindow();
+  QTest::mouseClick(test::named<QLabel>(login, "标签登陆"), Qt::LeftButton);
+  MainWindow* main = test::topLevel<MainWindow>();
   ASSERT_NE(main, nullptr);
   main->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(main));
-  auto* barcode = named<QLineEdit>(main, "编辑框条码");
-  auto* cart = named<QWidget>(main, "高级表格");
+  auto* barcode = test::named<QLineEdit>(main, "编辑框条码");
+  auto* cart = test::named<QWidget>(main, "高级表格");
   ASSERT_TRUE(barcode && cart);
 
   QTest::keyClick(main, Qt::Key_F1);
@@ -202,12 +151,12 @@ TEST(ReceiptPrinterUi, PrintingPageHasTheReceiptPrinterControls) {
   SettingsWindow window(app.context);
   window.created();
   window.show();
-  auto* method = named<QComboBox>(&window, "组合框方式");
-  auto* paper = named<QComboBox>(&window, "组合框纸宽");
-  auto* drawer = named<SwitchButton>(&window, "图形钱箱");
-  auto* device = named<QLineEdit>(&window, "编辑框设备");
-  auto* testPage = named<QPushButton>(&window, "超级测试页");
-  auto* openDrawer = named<QPushButton>(&window, "超级钱箱");
+  auto* method = test::named<QComboBox>(&window, "组合框方式");
+  auto* paper = test::named<QComboBox>(&window, "组合框纸宽");
+  auto* drawer = test::named<SwitchButton>(&window, "图形钱箱");
+  auto* device = test::named<QLineEdit>(&window, "编辑框设备");
+  auto* testPage = test::named<QPushButton>(&window, "超级测试页");
+  auto* openDrawer = test::named<QPushButton>(&window, "超级钱箱");
   ASSERT_TRUE(method && paper && drawer && device && testPage && openDrawer);
   // Below the controls that were there, clear of 超级保存.
   for (QWidget* w :
@@ -232,7 +181,7 @@ TEST(ReceiptPrinterUi, PrintingPageHasTheReceiptPrinterControls) {
   QTest::mouseClick(drawer, Qt::LeftButton);
   EXPECT_EQ(IniFile(app.session.settingsFilePath()).read("打印机", "钱箱"), "真");
 
-  BoxClicker clicker;
+  test::BoxClicker clicker(10);
   QTest::mouseClick(testPage, Qt::LeftButton);
   ASSERT_TRUE(runUntil(app, [&] { return !clicker.seen.empty(); }));
   EXPECT_EQ(clicker.seen, (Texts{"打印成功"}));
@@ -268,7 +217,7 @@ TEST(ReceiptPrinterUi, SaleDetailReprintsItsOrder) {
       {"1", "SX1", "2021-10-14 16:06:45", "-", "", kDetails, "7", "7", "0", "现金支付", "admin"},
       rowid);
   window.show();
-  auto* reprint = named<QPushButton>(&window, "超级重打");
+  auto* reprint = test::named<QPushButton>(&window, "超级重打");
   ASSERT_TRUE(reprint);
   EXPECT_EQ(reprint->text(), "重打小票");
   EXPECT_TRUE(window.rect().contains(reprint->geometry()));

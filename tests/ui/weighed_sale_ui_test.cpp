@@ -21,6 +21,7 @@
 #include "storage/database.h"
 #include "support/fakes.h"
 #include "support/test_app.h"
+#include "ui/real_windows.h"
 #include "util/ini_file.h"
 #include "util/list_model.h"
 #include "util/ui/grid_view.h"
@@ -29,57 +30,13 @@
 namespace cz {
 namespace {
 
-struct WeighedApp {
-  explicit WeighedApp(const std::filesystem::path& dir)
-      : context{db,      session, log,          clock,
-                windows, ui,      dir.string(), (dir / "config-home" / "配置.ini").string()} {
-    windows.setContext(&context);
-  }
-  Database db;
-  Session session;
-  ListModel logList;
-  test::FixedClock clock;
-  OperationLog log{db, session, clock, logList};
-  QtWindows windows{logList};
-  QtUiQueue ui;
-  AppContext context;
-};
-
-// Answers every message box as a user would (是, else 确定) and keeps the texts in order.
-class Clicker {
- public:
-  Clicker() {
-    m_timer.setInterval(20);
-    QObject::connect(&m_timer, &QTimer::timeout, [this] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box || !box->isVisible()) return;
-      seen.push_back(box->text().toStdString());
-      QAbstractButton* button = box->button(QMessageBox::Yes);
-      if (!button) button = box->button(QMessageBox::Ok);
-      if (button) button->click();
-    });
-    m_timer.start();
-  }
-  std::vector<std::string> seen;
-
- private:
-  QTimer m_timer;
-};
-
-template <typename T>
-T* named(QWidget* window, const char* name) {
-  T* found = window->findChild<T*>(QString::fromUtf8(name));
-  EXPECT_NE(found, nullptr) << name;
-  return found;
-}
-
 TEST(WeighedSaleWindows, AScaleLabelSellsByWeightAndALowGoodsIsNamedInTheBottomBar) {
   test::TempDir dir;
   IniFile settings((dir.path() / "配置.ini").string());
   ASSERT_TRUE(settings.write("称重", "启用", "真"));
   ASSERT_TRUE(settings.write("打印机", "打印", "假"));
 
-  WeighedApp app(dir.path());
+  test::RealApp app(dir.path());
   auto* login = new LoginWindow(app.context);
   app.windows.setLoginWindow(login);
   login->created();
@@ -91,24 +48,21 @@ TEST(WeighedSaleWindows, AScaleLabelSellsByWeightAndALowGoodsIsNamedInTheBottomB
   ASSERT_TRUE(app.db.execute("insert into 商品属性 values('00042','真',NULL)"));
   ASSERT_TRUE(app.db.execute("insert into 商品属性 values('6903','假','5')"));
 
-  Clicker clicker;
-  auto* account = named<QLineEdit>(login, "编辑框账号");
+  test::BoxClicker clicker;
+  auto* account = test::named<QLineEdit>(login, "编辑框账号");
   ASSERT_TRUE(account);
   account->setFocus();
   QTest::keyClicks(account, "admin");
-  QTest::mouseClick(named<QLabel>(login, "标签登陆"), Qt::LeftButton);
+  QTest::mouseClick(test::named<QLabel>(login, "标签登陆"), Qt::LeftButton);
   ASSERT_EQ(app.session.currentAccount, "admin");
 
-  MainWindow* main = nullptr;
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (auto* m = qobject_cast<MainWindow*>(w); m && m->isVisible()) main = m;
-  }
+  auto* main = test::topLevel<MainWindow>();
   ASSERT_NE(main, nullptr);
   main->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(main));
-  auto* barcode = named<QLineEdit>(main, "编辑框条码");
-  auto* cart = named<GridView>(main, "高级表格");
-  auto* warning = named<QLabel>(main, "标签库存预警");
+  auto* barcode = test::named<QLineEdit>(main, "编辑框条码");
+  auto* cart = test::named<GridView>(main, "高级表格");
+  auto* warning = test::named<QLabel>(main, "标签库存预警");
   ASSERT_TRUE(barcode && cart && warning);
   const auto cellText = [&](int row, int col) {
     return cart->model()->index(row, col).data().toString().toStdString();

@@ -6,20 +6,10 @@
 #include "printing/ui/qt_printer.h"
 #include "util/ui/child_views.h"
 #include "util/ui/grid_view.h"
+#include "util/ui/placed_controls.h"
 #include "util/ui/qt_text.h"
 
 namespace cz {
-
-namespace {
-
-QLabel* label(QWidget* parent, const char* name, const char* text, QRect at) {
-  auto* l = new QLabel(QString::fromUtf8(text), parent);
-  l->setObjectName(name);
-  l->setGeometry(at);
-  return l;
-}
-
-}  // namespace
 
 namespace {
 

@@ -13,42 +13,12 @@
 #include "util/clock.h"
 #include "util/ui/child_views.h"
 #include "util/ui/grid_view.h"
+#include "util/ui/placed_controls.h"
 #include "util/ui/qt_text.h"
 
 namespace cz {
 
 namespace {
-
-QLabel* label(QWidget* parent, const char* name, const std::string& text, QRect at) {
-  auto* l = new QLabel(qs(text), parent);
-  l->setObjectName(name);
-  l->setGeometry(at);
-  return l;
-}
-
-QLineEdit* edit(QWidget* parent, const char* name, QRect at) {
-  auto* e = new QLineEdit(parent);
-  e->setObjectName(name);
-  e->setGeometry(at);
-  return e;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const char* text, QRect at) {
-  auto* b = new QPushButton(QString::fromUtf8(text), parent);
-  b->setObjectName(name);
-  b->setGeometry(at);
-  b->setAutoDefault(false);
-  return b;
-}
-
-QDateEdit* datePicker(QWidget* parent, const char* name, QRect at, const LocalDateTime& today) {
-  auto* d = new QDateEdit(QDate(today.year, today.month, today.day), parent);
-  d->setObjectName(name);
-  d->setGeometry(at);
-  d->setCalendarPopup(true);
-  d->setDisplayFormat("yyyy-M-d");
-  return d;
-}
 
 CalendarDay dayOf(const QDateEdit* picker) {
   const QDate d = picker->date();
@@ -75,9 +45,11 @@ OrderListWindow::OrderListWindow(AppContext& app, OrderKind kind, QWidget* paren
   for (const std::string& item : OrderListPresenter::paymentItems()) m_payment->addItem(qs(item));
   const LocalDateTime today = app.clock.now();
   label(this, "透明标签5", "日期", {538, 14, 49, 24});
-  m_date1 = datePicker(this, "日期框1", {578, 15, 162, 24}, today);
+  m_date1 = datePicker(this, "日期框1", {578, 15, 162, 24}, "yyyy-M-d");
+  m_date1->setDate(QDate(today.year, today.month, today.day));
   label(this, "透明标签6", "日期", {538, 55, 49, 24});
-  m_date2 = datePicker(this, "日期框2", {578, 56, 162, 24}, today);
+  m_date2 = datePicker(this, "日期框2", {578, 56, 162, 24}, "yyyy-M-d");
+  m_date2->setDate(QDate(today.year, today.month, today.day));
   m_dateRange = new QCheckBox(QString::fromUtf8("指定日期"), this);
   m_dateRange->setObjectName("选择框1");
   m_dateRange->setGeometry(743, 33, 76, 32);

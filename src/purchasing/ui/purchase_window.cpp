@@ -9,25 +9,12 @@
 #include "util/ui/child_views.h"
 #include "util/ui/grid_view.h"
 #include "util/ui/list_view.h"
+#include "util/ui/placed_controls.h"
 #include "util/ui/qt_text.h"
 
 namespace cz {
 
 namespace {
-
-QLabel* label(QWidget* parent, const char* name, const char* text, QRect at) {
-  auto* l = new QLabel(QString::fromUtf8(text), parent);
-  l->setObjectName(name);
-  l->setGeometry(at);
-  return l;
-}
-
-QLineEdit* edit(QWidget* parent, const char* name, QRect at) {
-  auto* e = new QLineEdit(parent);
-  e->setObjectName(name);
-  e->setGeometry(at);
-  return e;
-}
 
 void setText(QLineEdit* box, const std::string& text) {
   const QString wanted = qs(text);

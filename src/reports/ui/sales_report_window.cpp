@@ -21,6 +21,7 @@
 #include <algorithm>
 
 #include "core/app_context.h"
+#include "util/ui/placed_controls.h"
 #include "util/ui/qt_text.h"
 
 namespace cz {
@@ -82,23 +83,6 @@ QDate qtDate(const ReportDay& day) {
 
 ReportDay reportDay(const QDate& date) {
   return {date.year(), date.month(), date.day()};
-}
-
-QPushButton* button(QWidget* parent, const char* name, const char* text, QRect at) {
-  auto* b = new QPushButton(QString::fromUtf8(text), parent);
-  b->setObjectName(name);
-  b->setGeometry(at);
-  b->setAutoDefault(false);
-  return b;
-}
-
-QDateEdit* datePicker(QWidget* parent, const char* name, QRect at) {
-  auto* d = new QDateEdit(parent);
-  d->setObjectName(name);
-  d->setGeometry(at);
-  d->setCalendarPopup(true);
-  d->setDisplayFormat("yyyy-MM-dd");
-  return d;
 }
 
 QChart* makeChart(const ReportChart& data) {
@@ -165,11 +149,9 @@ SalesReportWindow::SalesReportWindow(AppContext& app, QWidget* parent)
   m_period->setObjectName("组合框时间");
   m_period->setGeometry(50, 12, 80, 26);
   for (const std::string& item : SalesReportPresenter::periodItems()) m_period->addItem(qs(item));
-  m_first = datePicker(this, "日期框1", {140, 12, 120, 26});
-  auto* to = new QLabel(QString::fromUtf8("至"), this);
-  to->setObjectName("标签至");
-  to->setGeometry(266, 12, 20, 26);
-  m_last = datePicker(this, "日期框2", {286, 12, 120, 26});
+  m_first = datePicker(this, "日期框1", {140, 12, 120, 26}, "yyyy-MM-dd");
+  label(this, "标签至", "至", {266, 12, 20, 26});
+  m_last = datePicker(this, "日期框2", {286, 12, 120, 26}, "yyyy-MM-dd");
   m_query = button(this, "按钮查询", "查询", {416, 12, 70, 26});
   m_export = button(this, "按钮导出", "导出", {492, 12, 70, 26});
   m_progress = new QProgressBar(this);
