@@ -38,7 +38,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 # libpq5 and libcups2 are opened at their first use, so only the control file names them.
 for needed in 'fonts-wqy-microhei | fonts-noto-cjk' qt6-translations-l10n libqt6widgets6 \
-              libqt6printsupport6 libsqlite3-0 libxcb1 libpq5 libcups2; do
+              libqt6printsupport6 libqt6charts6 libsqlite3-0 libxcb1 libpq5 libcups2; do
   grep -qF -- "$needed" <<<"$depends" || fail "Depends lacks $needed"
 done
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
@@ -47,6 +47,7 @@ echo "== contents"
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 for file in usr/bin/chenzhou-pos \
+            usr/lib/chenzhou-pos/modules/chenzhou-charts.so \
             usr/share/applications/cn.chenzhou_pos.ChenzhouPos.desktop \
             usr/share/metainfo/cn.chenzhou_pos.ChenzhouPos.metainfo.xml \
             usr/share/icons/hicolor/scalable/apps/chenzhou-pos.svg \
@@ -57,6 +58,10 @@ for file in usr/bin/chenzhou-pos \
   [ -f "$root/$file" ] || fail "the package lacks /$file"
 done
 bin=$root/usr/bin/chenzhou-pos
+# Qt Charts is the chart module's; the program opens that when 销售统计 first opens.
+if command -v readelf >/dev/null && readelf -d "$bin" | grep -q 'libQt6Charts'; then
+  fail "the program itself needs libQt6Charts"
+fi
 # The changelog is written by hand: its latest entry must be this version.
 latest=$(gzip -dc "$root/usr/share/doc/chenzhou-pos/changelog.gz" | sed -n 1p)
 [ "$latest" = "chenzhou-pos ($version) stable; urgency=medium" ] ||

@@ -1,26 +1,18 @@
 #include "reports/ui/sales_report_window.h"
 
 #include <QAbstractTableModel>
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFont>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPieSeries>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
-#include <QValueAxis>
-
-#include <algorithm>
 
 #include "core/app_context.h"
+#include "reports/ui/report_chart.h"
 #include "util/ui/placed_controls.h"
 #include "util/ui/qt_text.h"
 
@@ -85,55 +77,6 @@ ReportDay reportDay(const QDate& date) {
   return {date.year(), date.month(), date.day()};
 }
 
-QChart* makeChart(const ReportChart& data) {
-  auto* chart = new QChart;
-  chart->setTitle(qs(data.title));
-  chart->legend()->setVisible(data.pie);
-  chart->legend()->setAlignment(Qt::AlignBottom);
-  if (data.pie) {
-    auto* series = new QPieSeries;
-    for (std::size_t i = 0; i < data.labels.size(); ++i) {
-      QPieSlice* slice = series->append(qs(data.labels[i]) + " " + QString::number(data.values[i]),
-                                        std::max(0.0, data.values[i]));
-      slice->setLabelVisible(data.values[i] > 0);
-    }
-    chart->addSeries(series);
-    return chart;
-  }
-  auto* set = new QBarSet(qs(data.title));
-  QStringList labels;
-  double top = 0;
-  double bottom = 0;
-  for (std::size_t i = 0; i < data.labels.size(); ++i) {
-    *set << data.values[i];
-    labels << qs(data.labels[i]);
-    top = std::max(top, data.values[i]);
-    bottom = std::min(bottom, data.values[i]);
-  }
-  auto* series = new QBarSeries;
-  series->append(set);
-  chart->addSeries(series);
-  auto* categories = new QBarCategoryAxis;
-  categories->append(labels);
-  categories->setLabelsAngle(labels.size() > 12 ? -90 : 0);
-  // A long range shows every bar but only some labels would fit: the axis font shrinks.
-  QFont small = categories->labelsFont();
-  small.setPointSize(labels.size() > 40 ? 6 : 8);
-  categories->setLabelsFont(small);
-  chart->addAxis(categories, Qt::AlignBottom);
-  series->attachAxis(categories);
-  auto* values = new QValueAxis;
-  // Round ends and steps; a page with nothing in it gets 0 to 4 in whole steps, and small
-  // figures (a few yuan) get the decimals their steps need, so no two labels read the same.
-  values->setRange(bottom, top > bottom ? top * 1.1 : bottom + 4);
-  values->applyNiceNumbers();
-  const double step = (values->max() - values->min()) / std::max(1, values->tickCount() - 1);
-  values->setLabelFormat(step >= 1 ? "%.0f" : step >= 0.1 ? "%.1f" : "%.2f");
-  chart->addAxis(values, Qt::AlignLeft);
-  series->attachAxis(values);
-  return chart;
-}
-
 }  // namespace
 
 SalesReportWindow::SalesReportWindow(AppContext& app, QWidget* parent)
@@ -174,9 +117,7 @@ SalesReportWindow::SalesReportWindow(AppContext& app, QWidget* parent)
   m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_table->verticalHeader()->setDefaultSectionSize(22);
-  m_chart = new QChartView(this);
-  m_chart->setObjectName("图表统计");
-  m_chart->setRenderHint(QPainter::Antialiasing);
+  m_chart = newReportChartView(this);
   m_status = new QLabel(this);
   m_status->setObjectName("标签状态");
 
@@ -254,9 +195,7 @@ void SalesReportWindow::showPage() {
   m_shownResult = state.resultNumber;
   m_model->setTable(m_presenter.table());
   m_table->resizeColumnsToContents();
-  QChart* old = m_chart->chart();
-  m_chart->setChart(makeChart(m_presenter.chart()));
-  delete old;
+  showReportChart(m_chart, m_presenter.chart());
 }
 
 void SalesReportWindow::resizeEvent(QResizeEvent* event) {

@@ -5,7 +5,6 @@
 #include "core/ui/qt_dialogs.h"
 #include "reports/sales_report_presenter.h"
 
-class QChartView;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -51,7 +50,8 @@ class SalesReportWindow : public QWidget {
   QTabBar* m_tabs;
   QTableView* m_table;
   ReportTableModel* m_model;
-  QChartView* m_chart;
+  // The chart view (reports/ui/report_chart.h).
+  QWidget* m_chart;
   QLabel* m_status;
   // What the table and chart show: the page and whether a result had arrived.
   int m_shownPage = -1;
