@@ -2,6 +2,10 @@
 
 #include <chrono>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "storage/database.h"
 #include "storage/detail_index.h"
 
@@ -43,6 +47,11 @@ void DetailIndexer::work() {
     m_running = true;
     lock.unlock();
     const bool complete = runOnce();
+#if defined(__GLIBC__)
+    // A fill of an old file passes tens of megabytes through this thread's heap (the page cache,
+    // the word cache); freed, they would stay with the process for the rest of the day.
+    malloc_trim(0);
+#endif
     m_complete = complete;
     ++m_runs;
     lock.lock();
