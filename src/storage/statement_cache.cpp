@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <cstring>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -28,7 +27,7 @@ sqlite3_stmt* StatementCache::take(const std::string& sql) {
   for (auto it = m_idle.begin(); it != m_idle.end(); ++it) {
     if (it->hash != hash) continue;
     const char* text = sqlite3_sql(it->statement);
-    if (!text || sql.size() != std::strlen(text) || sql.compare(text) != 0) continue;
+    if (!text || sql != text) continue;
     sqlite3_stmt* statement = it->statement;
     m_idle.erase(it);
     return statement;
@@ -39,14 +38,6 @@ sqlite3_stmt* StatementCache::take(const std::string& sql) {
 void StatementCache::give(sqlite3_stmt* statement) {
   if (!statement) return;
   sqlite3_stmt* evicted = nullptr;
-  {
-    std::unique_lock lock(m_mutex);
-    if (m_closed) {
-      lock.unlock();
-      sqlite3_finalize(statement);
-      return;
-    }
-  }
   // Ends a run still stepping (its read lock goes with it) and forgets the values bound.
   sqlite3_reset(statement);
   sqlite3_clear_bindings(statement);
